@@ -1,0 +1,46 @@
+#pragma once
+
+// Text utilities over UTF-8. "Characters" are user-perceived characters (extended grapheme
+// clusters); invalid UTF-8 counts one character per replaced sequence and never fails.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace brimla::text {
+
+// Number of user-perceived characters.
+std::size_t graphemeCount(std::string_view utf8);
+
+// The first `count` user-perceived characters (the whole text when it has fewer).
+std::string graphemePrefix(std::string_view utf8, std::size_t count);
+
+// "Spaces": Unicode general category Zs plus TAB.
+bool isSpace(char32_t c);
+// "Spaces and newlines": spaces plus U+000A..U+000D, U+0085, U+2028 and U+2029.
+bool isSpaceOrNewline(char32_t c);
+
+// Removes characters of the named class from both ends.
+std::string_view trimSpaces(std::string_view utf8);
+std::string_view trimSpacesAndNewlines(std::string_view utf8);
+
+// True when any character of the text belongs to "spaces and newlines".
+bool containsSpaceOrNewline(std::string_view utf8);
+
+// Decodes one scalar at `offset` and advances it; an invalid sequence yields U+FFFD and
+// advances by one byte.
+char32_t decodeUtf8(std::string_view utf8, std::size_t& offset);
+
+// Appends the UTF-8 form of a scalar.
+void appendUtf8(std::string& out, char32_t scalar);
+
+// True when the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view bytes);
+
+// Well-formed UTF-8: invalid sequences become U+FFFD.
+std::string toValidUtf8(std::string_view bytes);
+
+// Localized, case-insensitive "contains" (Unicode full case folding). An empty needle matches.
+bool containsCaseInsensitive(std::string_view haystack, std::string_view needle);
+
+} // namespace brimla::text

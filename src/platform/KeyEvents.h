@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+namespace brimla {
+
+// Modifier bits and key codes keep the stored, positional values the shortcuts use.
+namespace modifier_flag {
+inline constexpr std::uint32_t shift = 0x20000;
+inline constexpr std::uint32_t control = 0x40000;
+inline constexpr std::uint32_t option = 0x80000;
+inline constexpr std::uint32_t command = 0x100000;
+} // namespace modifier_flag
+
+namespace key_code {
+inline constexpr int c = 8;
+inline constexpr int v = 9;
+} // namespace key_code
+
+struct KeyChord {
+    int keyCode = 0;
+    std::uint32_t modifiers = 0;
+    friend bool operator==(const KeyChord&, const KeyChord&) = default;
+};
+
+// Synthetic key events into the application in front. Called on the main thread only.
+class KeyEventPoster {
+public:
+    virtual ~KeyEventPoster() = default;
+
+    // Whether this process may post key events and read other applications' selections.
+    virtual bool isTrusted() const = 0;
+    // A key-down then a key-up of one key with the given modifiers, delivered to the frontmost
+    // application; false when the events could not be posted.
+    virtual bool postChord(const KeyChord& chord) = 0;
+};
+
+} // namespace brimla

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/Bytes.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brimla {
+
+// The system clipboard. Called on the main thread only.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    // A number that changes on every write by any process, this one included.
+    virtual long changeCount() const = 0;
+    // The type identifiers now on the pasteboard; none when it cannot be read.
+    virtual std::optional<std::vector<std::string>> types() const = 0;
+    // The bytes of one type; none when the type is absent.
+    virtual std::optional<Bytes> data(std::string_view type) const = 0;
+    // The text of one type (UTF-8); none when the type is absent or is not text.
+    virtual std::optional<std::string> string(std::string_view type) const = 0;
+    // Empties the pasteboard and changes the change count.
+    virtual void clearContents() = 0;
+    // Adds one flavour to what is on the pasteboard; false when it could not be written.
+    virtual bool setData(const Bytes& data, std::string_view type) = 0;
+    // Adds one text flavour; false when it could not be written.
+    virtual bool setString(std::string_view text, std::string_view type) = 0;
+};
+
+} // namespace brimla

@@ -1,0 +1,1 @@
+// typed getters: implemented by helper

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace brimla {
+
+enum class ActivationPolicy {
+    Regular,    // an ordinary application with windows the user works in
+    Accessory,  // no taskbar entry of its own
+    Prohibited, // never in front: docks, panels, desktops
+};
+
+// Another application as seen when it was asked for. Called on the main thread only.
+class RunningApplication {
+public:
+    virtual ~RunningApplication() = default;
+
+    // The application's identifier (a desktop-file id or window class); none when unknown.
+    virtual std::optional<std::string> bundleIdentifier() const = 0;
+    // The name shown to users; none when unknown.
+    virtual std::optional<std::string> localizedName() const = 0;
+    virtual int processIdentifier() const = 0;
+    virtual ActivationPolicy activationPolicy() const = 0;
+    // True once the application (or the window it was seen by) is gone.
+    virtual bool isTerminated() const = 0;
+    // Asks to bring the application to the front; it takes effect later, so callers poll.
+    virtual void activate() = 0;
+};
+
+// Running applications and which one is in front. Called on the main thread only.
+class Workspace {
+public:
+    using ActivationObserver = std::function<void(const std::shared_ptr<RunningApplication>&)>;
+    using ObserverId = int;
+
+    virtual ~Workspace() = default;
+
+    // The application in front; nullptr when there is none.
+    virtual std::shared_ptr<RunningApplication> frontmostApplication() = 0;
+    // Calls the observer on the main queue whenever an application comes to the front.
+    virtual ObserverId addActivationObserver(ActivationObserver observer) = 0;
+    // Stops calling an observer; unknown ids are ignored.
+    virtual void removeActivationObserver(ObserverId id) = 0;
+    // This application's own identifier, to recognise itself.
+    virtual std::string ownBundleIdentifier() const = 0;
+};
+
+} // namespace brimla

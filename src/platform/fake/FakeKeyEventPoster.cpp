@@ -1,0 +1,13 @@
+#include "platform/fake/FakeKeyEventPoster.h"
+
+namespace brimla {
+
+bool FakeKeyEventPoster::postChord(const KeyChord& chord)
+{
+    m_posted.push_back(chord);
+    if (m_onChord)
+        m_onChord(chord);
+    return true;
+}
+
+} // namespace brimla

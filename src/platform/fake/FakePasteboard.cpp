@@ -1,0 +1,75 @@
+#include "platform/fake/FakePasteboard.h"
+
+namespace brimla {
+
+std::optional<std::vector<std::string>> FakePasteboard::types() const
+{
+    if (m_typesUnreadable)
+        return std::nullopt;
+    std::vector<std::string> result;
+    for (const auto& [type, bytes] : m_flavours)
+        result.push_back(type);
+    return result;
+}
+
+const Bytes* FakePasteboard::find(std::string_view type) const
+{
+    ++m_flavourReads;
+    for (const auto& [name, bytes] : m_flavours) {
+        if (name == type)
+            return &bytes;
+    }
+    return nullptr;
+}
+
+std::optional<Bytes> FakePasteboard::data(std::string_view type) const
+{
+    if (const Bytes* bytes = find(type))
+        return *bytes;
+    return std::nullopt;
+}
+
+std::optional<std::string> FakePasteboard::string(std::string_view type) const
+{
+    if (const Bytes* bytes = find(type))
+        return stringFromBytes(*bytes);
+    return std::nullopt;
+}
+
+void FakePasteboard::clearContents()
+{
+    m_flavours.clear();
+    ++m_changeCount;
+}
+
+bool FakePasteboard::setData(const Bytes& data, std::string_view type)
+{
+    for (auto& [name, bytes] : m_flavours) {
+        if (name == type) {
+            bytes = data;
+            ++m_changeCount;
+            return true;
+        }
+    }
+    m_flavours.emplace_back(std::string(type), data);
+    ++m_changeCount;
+    return true;
+}
+
+bool FakePasteboard::setString(std::string_view text, std::string_view type)
+{
+    return setData(bytesFromString(text), type);
+}
+
+void FakePasteboard::writeFromOtherApp(const Flavours& flavours)
+{
+    m_flavours = flavours;
+    ++m_changeCount;
+}
+
+void FakePasteboard::writeTextFromOtherApp(std::string_view text)
+{
+    writeFromOtherApp({{"text/plain;charset=utf-8", bytesFromString(text)}});
+}
+
+} // namespace brimla

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brimla {
+
+// An in-memory pasteboard. Its control surface plays the other applications.
+class FakePasteboard final : public Pasteboard {
+public:
+    using Flavours = std::vector<std::pair<std::string, Bytes>>;
+
+    long changeCount() const override { return m_changeCount; }
+    std::optional<std::vector<std::string>> types() const override;
+    std::optional<Bytes> data(std::string_view type) const override;
+    std::optional<std::string> string(std::string_view type) const override;
+    void clearContents() override;
+    bool setData(const Bytes& data, std::string_view type) override;
+    bool setString(std::string_view text, std::string_view type) override;
+
+    // Another application replaces the pasteboard's contents with these flavours, in order.
+    void writeFromOtherApp(const Flavours& flavours);
+    // Another application copies plain text.
+    void writeTextFromOtherApp(std::string_view text);
+    // From now on types() answers none, as when the pasteboard cannot be read.
+    void setTypesUnreadable(bool unreadable) { m_typesUnreadable = unreadable; }
+    // The flavours now held, in the order they were written.
+    const Flavours& contents() const { return m_flavours; }
+    // How many times data or string was asked for, to show that idle polls read no flavours.
+    int flavourReads() const { return m_flavourReads; }
+
+private:
+    const Bytes* find(std::string_view type) const;
+
+    long m_changeCount = 1;
+    Flavours m_flavours;
+    bool m_typesUnreadable = false;
+    mutable int m_flavourReads = 0;
+};
+
+} // namespace brimla

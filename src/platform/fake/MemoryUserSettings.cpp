@@ -1,0 +1,33 @@
+#include "platform/fake/MemoryUserSettings.h"
+
+namespace brimla {
+
+std::optional<SettingValue> MemoryUserSettings::value(std::string_view key) const
+{
+    if (auto it = m_values.find(key); it != m_values.end())
+        return it->second;
+    if (auto it = m_defaults.find(key); it != m_defaults.end())
+        return it->second;
+    return std::nullopt;
+}
+
+bool MemoryUserSettings::setValue(std::string_view key, const SettingValue& value)
+{
+    m_values.insert_or_assign(std::string(key), value);
+    return true;
+}
+
+bool MemoryUserSettings::removeValue(std::string_view key)
+{
+    if (auto it = m_values.find(key); it != m_values.end())
+        m_values.erase(it);
+    return true;
+}
+
+void MemoryUserSettings::registerDefaults(const std::map<std::string, SettingValue>& defaults)
+{
+    for (const auto& [key, value] : defaults)
+        m_defaults.insert_or_assign(key, value);
+}
+
+} // namespace brimla

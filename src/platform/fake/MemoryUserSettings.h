@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/UserSettings.h"
+
+#include <map>
+
+namespace brimla {
+
+// Settings held in memory, for tests.
+class MemoryUserSettings final : public UserSettings {
+public:
+    std::optional<SettingValue> value(std::string_view key) const override;
+    bool setValue(std::string_view key, const SettingValue& value) override;
+    bool removeValue(std::string_view key) override;
+    void registerDefaults(const std::map<std::string, SettingValue>& defaults) override;
+
+private:
+    std::map<std::string, SettingValue, std::less<>> m_values;
+    std::map<std::string, SettingValue, std::less<>> m_defaults;
+};
+
+} // namespace brimla

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+
+namespace brimla::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir final {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Writes a file whole, creating its folder.
+void writeFile(const std::filesystem::path& path, std::string_view contents);
+// Reads a file whole; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+} // namespace brimla::test
