@@ -1,1 +1,215 @@
-// placeholder: not written yet
+#include "history/ClipboardMonitor.h"
+
+#include "history/HistoryStore.h"
+#include "platform/Pasteboard.h"
+#include "platform/PasteboardTypes.h"
+#include "platform/UserSettings.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+
+namespace brimla {
+
+ClipboardMonitor::ClipboardMonitor(Services services, WebArchiveReader webArchiveReader)
+    : m_services(services), m_webArchiveReader(std::move(webArchiveReader))
+{
+}
+
+ClipboardMonitor::~ClipboardMonitor() = default;
+
+const std::set<std::string, std::less<>>& ClipboardMonitor::excludedBundleIDs()
+{
+    static const std::set<std::string, std::less<>> ids = {
+        "com.apple.keychainaccess",
+        "com.agilebits.onepassword7",
+        "com.1password.1password",
+        "com.lastpass.LastPass",
+        "com.bitwarden.desktop",
+        "com.keepassxc.keepassxc",
+        // The same kinds of tools on Linux, by desktop-file id and by window class.
+        "org.keepassxc.KeePassXC",
+        "KeePassXC",
+        "keepassxc",
+        "keepass2",
+        "KeePass2",
+        "1password",
+        "1Password",
+        "bitwarden",
+        "Bitwarden",
+        "org.gnome.seahorse.Application",
+        "seahorse",
+        "Seahorse",
+    };
+    return ids;
+}
+
+void ClipboardMonitor::start()
+{
+    if (m_timer)
+        return;
+    m_lastChangeCount = m_services.pasteboard.changeCount();
+    m_timer = std::make_unique<RepeatingTimer>(m_services.queue, pollInterval, [this] {
+        if (m_services.queue.isMainThread())
+            check();
+    });
+}
+
+void ClipboardMonitor::stop()
+{
+    m_timer.reset();
+}
+
+bool ClipboardMonitor::isConfidential() const
+{
+    const auto types = m_services.pasteboard.types();
+    if (!types)
+        return false;
+    const auto has = [&](std::string_view type) { return std::find(types->begin(), types->end(), type) != types->end(); };
+    if (has(pasteboard_type::concealed))
+        return true;
+    if (has(pasteboard_type::passwordManagerHint)) {
+        const auto hint = m_services.pasteboard.string(pasteboard_type::passwordManagerHint);
+        return hint && *hint == pasteboard_type::passwordManagerHintSecret;
+    }
+    return false;
+}
+
+void ClipboardMonitor::check()
+{
+    Pasteboard& pasteboard = m_services.pasteboard;
+    const long changeCount = pasteboard.changeCount();
+    if (changeCount == m_lastChangeCount)
+        return;
+    m_lastChangeCount = changeCount;
+
+    if (suppressNextChange) {
+        suppressNextChange = false;
+        return;
+    }
+
+    const auto frontmost = m_services.workspace.frontmostApplication();
+    if (frontmost) {
+        const auto bundleID = frontmost->bundleIdentifier();
+        if (bundleID && excludedBundleIDs().count(*bundleID))
+            return;
+    }
+    if (isConfidential())
+        return;
+
+    const std::optional<std::string> sourceName = frontmost ? frontmost->localizedName() : std::nullopt;
+
+    // Image first: applications that copy a picture often add text too, and it is the picture
+    // that was copied.
+    auto image = pasteboard.data(pasteboard_type::png);
+    if (!image || image->empty())
+        image = pasteboard.data(pasteboard_type::tiff);
+    if (image && !image->empty()) {
+        if (!m_context)
+            return;
+        ClipboardItem item;
+        item.id = Uuid::random();
+        item.contentType = ClipboardContentType::image;
+        item.imageData = std::move(*image);
+        item.sourceAppName = sourceName;
+        item.createdAt = m_services.clock.now();
+        m_context->insert(item);
+        saveIgnoringFailure();
+        enforceLimit();
+        return;
+    }
+
+    const auto text = pasteboard.string(pasteboard_type::string);
+    if (!text || text->empty())
+        return;
+    const auto rtf = capped(pasteboard.data(pasteboard_type::rtf), "RTF");
+    const auto html = capped(htmlData(pasteboard), "HTML");
+    insert(ClipboardContentType::text, text, std::nullopt, rtf, html, sourceName);
+}
+
+std::optional<Bytes> ClipboardMonitor::capped(std::optional<Bytes> data, std::string_view flavor) const
+{
+    if (!data)
+        return std::nullopt;
+    if (data->size() > flavourCap) {
+        const std::string name(flavor);
+        m_log.info("Skipping %s flavor: %ld bytes over the %ld byte cap", name.c_str(), static_cast<long>(data->size()),
+                   static_cast<long>(flavourCap));
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<Bytes> ClipboardMonitor::htmlData(const Pasteboard& pasteboard) const
+{
+    if (auto html = pasteboard.string(pasteboard_type::html))
+        return bytesFromString(*html);
+    if (auto archive = pasteboard.data(pasteboard_type::webArchive); archive && m_webArchiveReader) {
+        if (auto html = m_webArchiveReader(*archive))
+            return bytesFromString(*html);
+    }
+    return std::nullopt;
+}
+
+void ClipboardMonitor::insert(ClipboardContentType kind, const std::optional<std::string>& textContent,
+                              const std::optional<Bytes>& imageData, const std::optional<Bytes>& rtfData,
+                              const std::optional<Bytes>& htmlData, const std::optional<std::string>& appName)
+{
+    if (!m_context)
+        return;
+    if (textContent) {
+        FetchDescriptor sameText;
+        sameText.textContentEquals = *textContent;
+        sameText.limit = 1;
+        const auto found = m_context->fetch(sameText); // a failed fetch counts as finding nothing
+        if (found && !found->empty()) {
+            ClipboardItem existing = found->front();
+            if (rtfData)
+                existing.rtfData = *rtfData;
+            if (htmlData)
+                existing.htmlData = *htmlData;
+            existing.createdAt = m_services.clock.now();
+            m_context->update(existing);
+            saveIgnoringFailure();
+            return;
+        }
+    }
+
+    ClipboardItem item;
+    item.id = Uuid::random();
+    item.contentType = kind;
+    item.textContent = textContent;
+    item.imageData = imageData;
+    item.rtfData = rtfData;
+    item.htmlData = htmlData;
+    item.sourceAppName = appName;
+    item.createdAt = m_services.clock.now();
+    m_context->insert(item);
+    saveIgnoringFailure();
+    enforceLimit();
+}
+
+void ClipboardMonitor::enforceLimit()
+{
+    if (!m_context)
+        return;
+    const std::int64_t limit = m_services.settings.integer(maxHistoryItemsKey);
+    if (limit <= 0)
+        return;
+    FetchDescriptor beyondLimit;
+    beyondLimit.newestFirst = true;
+    beyondLimit.offset = static_cast<std::size_t>(limit);
+    const auto excess = m_context->fetch(beyondLimit);
+    if (!excess || excess->empty())
+        return;
+    for (const ClipboardItem& item : *excess)
+        m_context->remove(item.id);
+    saveIgnoringFailure();
+}
+
+void ClipboardMonitor::saveIgnoringFailure()
+{
+    // A failed save keeps the change in the store's memory; the next save writes it.
+    (void)m_context->save();
+}
+
+} // namespace brimla

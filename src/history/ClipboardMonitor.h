@@ -1,0 +1,92 @@
+#pragma once
+
+#include "base/Bytes.h"
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "base/MainQueue.h"
+#include "base/RepeatingTimer.h"
+#include "history/ClipboardContentType.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace brimla {
+
+class HistoryStore;
+class Pasteboard;
+class UserSettings;
+class Workspace;
+
+// Turns changes of the clipboard into history records. It polls the change count twice a second
+// on the main queue; a change is recorded unless this application caused it, a password manager is
+// in front or the content is marked confidential. Lives on the main thread.
+class ClipboardMonitor final {
+public:
+    // Reads the main page of a web archive as HTML text; none when it cannot.
+    using WebArchiveReader = std::function<std::optional<std::string>(const Bytes&)>;
+
+    struct Services {
+        Pasteboard& pasteboard;
+        Workspace& workspace;
+        UserSettings& settings;
+        MainQueue& queue;
+        const Clock& clock;
+    };
+
+    static constexpr double pollInterval = 0.5;
+    static constexpr std::size_t flavourCap = 1'000'000;
+    static constexpr std::string_view maxHistoryItemsKey = "maxHistoryItems";
+
+    explicit ClipboardMonitor(Services services, WebArchiveReader webArchiveReader = {});
+    ~ClipboardMonitor();
+    ClipboardMonitor(const ClipboardMonitor&) = delete;
+    ClipboardMonitor& operator=(const ClipboardMonitor&) = delete;
+
+    // Applications whose copies are never recorded; fixed.
+    static const std::set<std::string, std::less<>>& excludedBundleIDs();
+
+    // Set right before a write of this application's own that must not become a record: the next
+    // observed change is skipped. A flag, not a counter.
+    bool suppressNextChange = false;
+
+    // The store records go to; none means nothing is recorded.
+    void setContext(HistoryStore* context) { m_context = context; }
+    HistoryStore* context() const { return m_context; }
+
+    // Starts polling from the current change count, so what is on the clipboard now is not
+    // recorded. Does nothing while running.
+    void start();
+    void stop();
+    bool isRunning() const { return m_timer != nullptr; }
+    long lastChangeCount() const { return m_lastChangeCount; }
+
+    // One poll.
+    void check();
+    // Records text content, reusing the record that already holds the same text.
+    void insert(ClipboardContentType kind, const std::optional<std::string>& textContent,
+                const std::optional<Bytes>& imageData, const std::optional<Bytes>& rtfData,
+                const std::optional<Bytes>& htmlData, const std::optional<std::string>& appName);
+    // Deletes the oldest records beyond "maxHistoryItems" (0 or less: no limit).
+    void enforceLimit();
+    // The bytes unchanged, or none (logged) when they exceed the flavour cap.
+    std::optional<Bytes> capped(std::optional<Bytes> data, std::string_view flavor) const;
+    // The clipboard's HTML as UTF-8 bytes: the HTML flavour, else a web archive's main page.
+    std::optional<Bytes> htmlData(const Pasteboard& pasteboard) const;
+
+private:
+    bool isConfidential() const;
+    void saveIgnoringFailure();
+
+    Services m_services;
+    WebArchiveReader m_webArchiveReader;
+    std::unique_ptr<RepeatingTimer> m_timer;
+    long m_lastChangeCount = 0;
+    HistoryStore* m_context = nullptr;
+    Logger m_log{"Monitor"};
+};
+
+} // namespace brimla

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "base/Uuid.h"
+#include "history/ClipboardItem.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimla {
+
+namespace sqlite {
+class Statement;
+}
+
+// Which records a fetch returns.
+struct FetchDescriptor {
+    // Only records whose text equals this exactly.
+    std::optional<std::string> textContentEquals;
+    // Newest createdAt first; without it the order is unspecified.
+    bool newestFirst = false;
+    std::optional<std::size_t> limit;
+    std::size_t offset = 0;
+};
+
+// The history store: a SQLite file in WAL mode, so the application and the command-line tool
+// can use it at the same time. Changes are held in memory until save(); a save that fails keeps
+// them for the next one, and fetches see them meanwhile. Used on one thread.
+class HistoryStore final {
+public:
+    struct Options {
+        bool readOnly = false;
+        // When false, a missing file is an error instead of a new, empty store.
+        bool createIfMissing = true;
+        // How long a statement waits for another process's lock before failing.
+        int busyTimeoutMilliseconds = 5000;
+    };
+
+    struct OpenResult {
+        std::unique_ptr<HistoryStore> store; // null on failure
+        std::string error;
+    };
+
+    // Opens the store, creating it when the file is missing or empty. Fails with a reason when the
+    // file is not a history store of a schema this program knows.
+    static OpenResult open(const std::filesystem::path& file, const Options& options);
+    static OpenResult open(const std::filesystem::path& file) { return open(file, Options{}); }
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    const std::filesystem::path& file() const { return m_file; }
+
+    void insert(const ClipboardItem& item);
+    // Records the item's new field values; a byte field read from the store and not reassigned
+    // keeps its stored bytes.
+    void update(const ClipboardItem& item);
+    void remove(const Uuid& id);
+    bool hasChanges() const { return !m_pending.empty(); }
+
+    // The records the descriptor selects, unsaved changes included; none when the store could not
+    // be read (the reason is in lastError()).
+    std::optional<std::vector<ClipboardItem>> fetch(const FetchDescriptor& descriptor);
+    std::optional<ClipboardItem> item(const Uuid& id);
+    std::optional<std::size_t> count();
+
+    struct SaveResult {
+        bool ok = true;
+        std::string error;
+    };
+    // Writes every pending change in one transaction; on failure nothing is written and the
+    // changes stay pending.
+    SaveResult save();
+
+    const std::string& lastError() const { return m_lastError; }
+
+private:
+    struct Database;
+    enum class ChangeKind { insert, update, remove };
+    struct PendingChange {
+        ChangeKind kind;
+        ClipboardItem item;
+        std::int64_t order; // ties of createdAt sort by this, newest first
+    };
+    struct Row {
+        ClipboardItem item;
+        std::int64_t order;
+    };
+
+    HistoryStore(std::filesystem::path file, std::shared_ptr<Database> database);
+    std::optional<std::vector<Row>> fetchRows(const FetchDescriptor& descriptor, std::size_t extra);
+    // Rows of the items table with these SQL clauses appended (fixed text; values are bound).
+    std::optional<std::vector<Row>> readRows(std::string_view clauses,
+                                             const std::function<void(sqlite::Statement&)>& bind);
+    bool writeChange(const PendingChange& change);
+    void fail(const std::string& what);
+
+    std::filesystem::path m_file;
+    std::shared_ptr<Database> m_database;
+    std::map<Uuid, PendingChange> m_pending;
+    std::vector<Uuid> m_pendingOrder; // changes are written in the order they were made
+    std::int64_t m_nextPendingOrder;
+    std::string m_lastError;
+};
+
+} // namespace brimla

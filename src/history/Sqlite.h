@@ -1,0 +1,71 @@
+#pragma once
+
+// A thin RAII layer over the SQLite C API: one connection, prepared statements, errors as text.
+
+#include "base/Bytes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace brimla::sqlite {
+
+class Connection final {
+public:
+    // Opens (and with `create`, creates) the file; on failure isOpen() is false and error() says why.
+    Connection(const std::filesystem::path& file, bool readOnly, bool create);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db; }
+    // Runs statements that return no rows; false on failure, with error() set.
+    bool execute(std::string_view sql);
+    std::string error() const;
+    void setBusyTimeout(int milliseconds);
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_openError;
+};
+
+class Statement final {
+public:
+    Statement(Connection& connection, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+
+    // Binding is 1-based, like SQLite's.
+    void bind(int index, std::int64_t value);
+    void bind(int index, double value);
+    void bind(int index, std::string_view text);
+    void bind(int index, const Bytes& blob);
+    void bind(int index, const std::optional<std::string>& text);
+    void bindNull(int index);
+
+    enum class StepResult { row, done, error };
+    StepResult step();
+    // Ready for another round of binding and stepping.
+    void reset();
+
+    bool isNull(int column) const;
+    std::int64_t int64(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    std::optional<std::string> optionalText(int column) const;
+    Bytes blob(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace brimla::sqlite

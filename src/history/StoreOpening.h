@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "history/HistoryStore.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace brimla {
+
+// What happened when the application opened its store.
+struct StoreState {
+    // The file name the old store was set aside under, when it could not be opened at launch.
+    static inline std::optional<std::string> resetBackupName;
+};
+
+inline constexpr std::string_view storeFileName = "clipboard.store";
+
+// "backup-<whole seconds since 1970>-clipboard.store".
+std::string storeBackupName(SystemTime now);
+
+// Opens <folder>/clipboard.store, creating the folder. A store that cannot be opened is moved
+// aside, with its "-wal" and "-shm" companions, under the backup name (recorded in
+// StoreState::resetBackupName), and a fresh store is opened in its place. Fails only when even
+// the fresh store cannot be opened.
+HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& folder, const Clock& clock,
+                                               const HistoryStore::Options& options = {});
+
+} // namespace brimla
