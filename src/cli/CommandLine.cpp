@@ -1,1 +1,81 @@
-// placeholder: not written yet
+#include "cli/CommandLine.h"
+
+#include "cli/HistoryCommand.h"
+
+#include <ostream>
+
+namespace brimla::cli {
+namespace {
+
+constexpr const char* usage = R"(Usage: brimla [--store PATH] COMMAND [ARGUMENTS]
+
+Brimla Clipboard's command-line tool: reads and manages the clipboard history that the
+application records.
+
+Commands:
+  history list [--limit N] [--json]     the history, newest first
+  history show ID [--flavor F]          one item with all its flavours; with --flavor text, html,
+                                        rtf or image, that flavour's bytes alone
+  history search TEXT [--limit N] [--json]
+                                        items whose text or source application contains TEXT,
+                                        ignoring case
+  history delete ID                     deletes one item
+  history clear                         deletes every item
+
+ID is an item's id as listed, or an unambiguous beginning of it (at least 4 characters).
+
+Options:
+  --store PATH   use the history store at PATH instead of the application's own
+                 ($XDG_DATA_HOME/Brimla Clipboard/clipboard.store)
+  -h, --help     show this help
+
+Exit status: 0 on success, 1 when the command failed, 2 when it was used wrongly.
+)";
+
+} // namespace
+
+int reportError(std::ostream& err, const std::string& message, int status)
+{
+    err << "brimla: " << message << "\n";
+    return status;
+}
+
+int run(int argc, const char* const argv[], std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> words;
+    std::optional<std::filesystem::path> storePath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            out << usage;
+            return success;
+        }
+        if (argument == "--store" || argument.rfind("--store=", 0) == 0) {
+            std::string value;
+            if (argument == "--store") {
+                if (i + 1 >= argc)
+                    return reportError(err, "--store needs a path", usageError);
+                value = argv[++i];
+            } else {
+                value = argument.substr(std::string("--store=").size());
+            }
+            if (value.empty())
+                return reportError(err, "--store needs a path", usageError);
+            storePath = value;
+            continue;
+        }
+        words.push_back(argument);
+    }
+
+    if (words.empty()) {
+        err << usage;
+        return usageError;
+    }
+    const std::string command = words.front();
+    Invocation invocation{std::vector<std::string>(words.begin() + 1, words.end()), out, err, storePath};
+    if (command == "history")
+        return runHistoryCommand(invocation);
+    return reportError(err, "unknown command \"" + command + "\" (see brimla --help)", usageError);
+}
+
+} // namespace brimla::cli

@@ -1,1 +1,291 @@
-// placeholder: not written yet
+#include "cli/HistoryCommand.h"
+
+#include "base/Clock.h"
+#include "base/Text.h"
+#include "cli/HistoryJson.h"
+#include "history/HistorySearch.h"
+#include "history/HistoryStore.h"
+#include "history/StoreOpening.h"
+#include "platform/linux/XdgPaths.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <ostream>
+
+namespace brimla::cli {
+namespace {
+
+struct HistoryArguments {
+    std::vector<std::string> positional;
+    std::optional<std::size_t> limit;
+    bool json = false;
+    std::optional<std::string> flavor;
+};
+
+// Parses the options of the history commands; a message on misuse.
+std::optional<std::string> parseArguments(const std::vector<std::string>& arguments, HistoryArguments& parsed)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto takeValue = [&]() -> std::optional<std::string> {
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        if (argument == "--json") {
+            parsed.json = true;
+        } else if (argument == "--limit") {
+            const auto value = takeValue();
+            std::size_t limit = 0;
+            if (!value || std::from_chars(value->data(), value->data() + value->size(), limit).ec != std::errc() ||
+                std::to_string(limit) != *value)
+                return "--limit needs a whole number";
+            parsed.limit = limit;
+        } else if (argument == "--flavor") {
+            const auto value = takeValue();
+            if (!value || (*value != "text" && *value != "html" && *value != "rtf" && *value != "image"))
+                return "--flavor needs one of text, html, rtf, image";
+            parsed.flavor = *value;
+        } else if (argument.size() > 2 && argument.rfind("--", 0) == 0) {
+            return "unknown option " + argument;
+        } else {
+            parsed.positional.push_back(argument);
+        }
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<HistoryStore> openStore(Invocation& invocation)
+{
+    HistoryStore::Options options;
+    std::filesystem::path file;
+    if (invocation.storePath) {
+        // A mistyped path must not quietly become a new, empty history.
+        file = *invocation.storePath;
+        options.createIfMissing = false;
+    } else {
+        const auto folder = xdg::storeFolder();
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        file = folder / storeFileName;
+    }
+    auto result = HistoryStore::open(file, options);
+    if (!result.store)
+        reportError(invocation.err, result.error);
+    return std::move(result.store);
+}
+
+// Finds the item an id (or an unambiguous beginning of one) names; reports and gives none otherwise.
+std::optional<ClipboardItem> findItem(HistoryStore& store, const std::string& idText, std::ostream& err)
+{
+    if (const auto id = Uuid::parse(idText)) {
+        if (auto item = store.item(*id))
+            return item;
+        reportError(err, "no history item with id " + idText);
+        return std::nullopt;
+    }
+    const bool looksLikePrefix = idText.size() >= 4 && idText.size() < 36 &&
+                                 idText.find_first_not_of("0123456789abcdefABCDEF-") == std::string::npos;
+    if (!looksLikePrefix) {
+        reportError(err, "\"" + idText + "\" is not a history item id");
+        return std::nullopt;
+    }
+    std::string prefix = idText;
+    for (char& c : prefix)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto all = store.fetch(FetchDescriptor{});
+    if (!all) {
+        reportError(err, store.lastError());
+        return std::nullopt;
+    }
+    std::optional<ClipboardItem> found;
+    for (const ClipboardItem& item : *all) {
+        if (item.id.toString().rfind(prefix, 0) != 0)
+            continue;
+        if (found) {
+            reportError(err, "the id " + idText + " is ambiguous: give more of it");
+            return std::nullopt;
+        }
+        found = item;
+    }
+    if (!found)
+        reportError(err, "no history item with id " + idText);
+    return found;
+}
+
+void printItems(const std::vector<ClipboardItem>& items, bool json, std::ostream& out)
+{
+    if (json) {
+        nlohmann::json array = nlohmann::json::array();
+        for (const ClipboardItem& item : items)
+            array.push_back(itemJson(item, false));
+        out << array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        return;
+    }
+    const SystemTime now = SystemClock().now();
+    for (const ClipboardItem& item : items) {
+        out << item.id.toString() << '\t' << item.relativeDate(now) << '\t' << item.sourceAppName.value_or("-")
+            << '\t' << item.displayTitle() << '\n';
+    }
+}
+
+int list(Invocation& invocation, const HistoryArguments& arguments)
+{
+    if (!arguments.positional.empty())
+        return reportError(invocation.err, "history list takes no arguments", usageError);
+    auto store = openStore(invocation);
+    if (!store)
+        return failure;
+    FetchDescriptor newest;
+    newest.newestFirst = true;
+    newest.limit = arguments.limit;
+    const auto items = store->fetch(newest);
+    if (!items)
+        return reportError(invocation.err, store->lastError());
+    printItems(*items, arguments.json, invocation.out);
+    return success;
+}
+
+int search(Invocation& invocation, const HistoryArguments& arguments)
+{
+    if (arguments.positional.size() != 1)
+        return reportError(invocation.err, "history search needs the text to look for", usageError);
+    auto store = openStore(invocation);
+    if (!store)
+        return failure;
+    FetchDescriptor newest;
+    newest.newestFirst = true;
+    auto items = store->fetch(newest);
+    if (!items)
+        return reportError(invocation.err, store->lastError());
+    auto matches = filterBySearch(std::move(*items), arguments.positional.front());
+    if (arguments.limit && matches.size() > *arguments.limit)
+        matches.resize(*arguments.limit);
+    printItems(matches, arguments.json, invocation.out);
+    return success;
+}
+
+int show(Invocation& invocation, const HistoryArguments& arguments)
+{
+    if (arguments.positional.size() != 1)
+        return reportError(invocation.err, "history show needs an item id", usageError);
+    auto store = openStore(invocation);
+    if (!store)
+        return failure;
+    const auto item = findItem(*store, arguments.positional.front(), invocation.err);
+    if (!item)
+        return failure;
+
+    if (arguments.flavor) {
+        const std::string& flavor = *arguments.flavor;
+        if (flavor == "text") {
+            if (!item->textContent)
+                return reportError(invocation.err, "the item has no text flavor");
+            invocation.out << *item->textContent;
+            return success;
+        }
+        const ExternalBytes& bytes = flavor == "html" ? item->htmlData : flavor == "rtf" ? item->rtfData : item->imageData;
+        if (!bytes)
+            return reportError(invocation.err, "the item has no " + flavor + " flavor");
+        const Bytes* data = bytes.get();
+        if (!data)
+            return reportError(invocation.err, "cannot read the item's " + flavor + " flavor: " + store->lastError());
+        invocation.out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+        return success;
+    }
+
+    if (arguments.json) {
+        nlohmann::json json = itemJson(*item, true);
+        for (const auto& [name, field] : {std::pair{"rtf", &item->rtfData}, std::pair{"html", &item->htmlData}}) {
+            const Bytes* data = field->get();
+            json[name] = data ? nlohmann::json(stringFromBytes(*data)) : nlohmann::json(nullptr);
+        }
+        json["imageBytes"] = item->imageData ? nlohmann::json(item->imageData.size()) : nlohmann::json(nullptr);
+        invocation.out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        return success;
+    }
+
+    std::ostream& out = invocation.out;
+    out << "id: " << item->id.toString() << "\n"
+        << "type: " << rawValue(item->contentType) << "\n"
+        << "created: " << iso8601(item->createdAt) << "\n"
+        << "source: " << item->sourceAppName.value_or("-") << "\n"
+        << "title: " << item->displayTitle() << "\n";
+    if (item->imageData)
+        out << "image: " << item->imageData.size() << " bytes\n";
+    const auto printFlavour = [&](const char* name, const std::optional<std::string>& content) {
+        if (!content)
+            return;
+        out << "\n--- " << name << " ---\n" << *content;
+        if (!content->empty() && content->back() != '\n')
+            out << "\n";
+    };
+    printFlavour("text", item->textContent);
+    for (const auto& [name, field] : {std::pair{"rtf", &item->rtfData}, std::pair{"html", &item->htmlData}}) {
+        if (const Bytes* data = field->get())
+            printFlavour(name, text::toValidUtf8(stringFromBytes(*data)));
+    }
+    return success;
+}
+
+int remove(Invocation& invocation, const HistoryArguments& arguments)
+{
+    if (arguments.positional.size() != 1)
+        return reportError(invocation.err, "history delete needs an item id", usageError);
+    auto store = openStore(invocation);
+    if (!store)
+        return failure;
+    const auto item = findItem(*store, arguments.positional.front(), invocation.err);
+    if (!item)
+        return failure;
+    store->remove(item->id);
+    if (const auto saved = store->save(); !saved.ok)
+        return reportError(invocation.err, saved.error);
+    return success;
+}
+
+int clear(Invocation& invocation, const HistoryArguments& arguments)
+{
+    if (!arguments.positional.empty())
+        return reportError(invocation.err, "history clear takes no arguments", usageError);
+    auto store = openStore(invocation);
+    if (!store)
+        return failure;
+    const auto items = store->fetch(FetchDescriptor{});
+    if (!items)
+        return reportError(invocation.err, store->lastError());
+    for (const ClipboardItem& item : *items)
+        store->remove(item.id);
+    if (const auto saved = store->save(); !saved.ok)
+        return reportError(invocation.err, saved.error);
+    return success;
+}
+
+} // namespace
+
+int runHistoryCommand(Invocation& invocation)
+{
+    if (invocation.arguments.empty())
+        return reportError(invocation.err, "history needs a command: list, show, search, delete or clear", usageError);
+    const std::string command = invocation.arguments.front();
+    HistoryArguments arguments;
+    const std::vector<std::string> rest(invocation.arguments.begin() + 1, invocation.arguments.end());
+    if (auto problem = parseArguments(rest, arguments))
+        return reportError(invocation.err, *problem, usageError);
+
+    if (command == "list")
+        return list(invocation, arguments);
+    if (command == "show")
+        return show(invocation, arguments);
+    if (command == "search")
+        return search(invocation, arguments);
+    if (command == "delete")
+        return remove(invocation, arguments);
+    if (command == "clear")
+        return clear(invocation, arguments);
+    return reportError(invocation.err, "unknown history command \"" + command + "\" (see brimla --help)",
+                       usageError);
+}
+
+} // namespace brimla::cli

@@ -1,1 +1,293 @@
-// placeholder: not written yet
+#include "history/ClipboardMonitor.h"
+
+#include "base/ManualMainQueue.h"
+#include "history/HistoryStore.h"
+#include "platform/PasteboardTypes.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/fake/MemoryUserSettings.h"
+#include "support/CapturingLogSink.h"
+#include "support/StoreFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace brimla {
+namespace {
+
+namespace type = pasteboard_type;
+using Flavours = FakePasteboard::Flavours;
+
+Bytes bytesOf(std::size_t size, std::uint8_t fill = 'x')
+{
+    return Bytes(size, fill);
+}
+
+class ClipboardMonitorTest : public ::testing::Test {
+protected:
+    ClipboardMonitorTest()
+    {
+        settings.registerDefaults({{"maxHistoryItems", std::int64_t{500}}});
+        auto opened = HistoryStore::open(dir / "clipboard.store");
+        store = std::move(opened.store);
+        editor = workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 100, ActivationPolicy::Regular});
+        workspace.bringToFront(editor);
+        queue.runPending();
+        monitor.setContext(store.get());
+        monitor.start();
+    }
+
+    // One poll interval passes.
+    void tick() { queue.advance(ClipboardMonitor::pollInterval); }
+
+    void copy(const Flavours& flavours)
+    {
+        pasteboard.writeFromOtherApp(flavours);
+        tick();
+    }
+    void copyText(std::string_view text) { copy({{std::string(type::string), bytesFromString(text)}}); }
+
+    std::vector<ClipboardItem> history()
+    {
+        FetchDescriptor newest;
+        newest.newestFirst = true;
+        return store->fetch(newest).value();
+    }
+    std::vector<std::string> historyTexts()
+    {
+        std::vector<std::string> texts;
+        for (const ClipboardItem& item : history())
+            texts.push_back(item.contentType == ClipboardContentType::image ? "<image>" : item.textContent.value());
+        return texts;
+    }
+
+    test::TempDir dir;
+    ManualClock clock;
+    ManualMainQueue queue{clock};
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace{queue};
+    MemoryUserSettings settings;
+    std::unique_ptr<HistoryStore> store;
+    std::shared_ptr<FakeRunningApplication> editor;
+    ClipboardMonitor monitor{{pasteboard, workspace, settings, queue, clock}};
+};
+
+TEST_F(ClipboardMonitorTest, RecordsTheFirstChangeAfterStartOnTheNextPoll)
+{
+    // Set up before start() in a second monitor: what is on the clipboard at start is not recorded.
+    pasteboard.writeTextFromOtherApp("on the clipboard at launch");
+    ClipboardMonitor fresh({pasteboard, workspace, settings, queue, clock});
+    fresh.setContext(store.get());
+    monitor.stop();
+    fresh.start();
+    tick();
+    EXPECT_TRUE(history().empty());
+
+    pasteboard.writeTextFromOtherApp("copied later");
+    queue.advance(0.49);
+    EXPECT_TRUE(history().empty()); // not before the poll
+    queue.advance(0.01);
+    ASSERT_EQ(historyTexts(), std::vector<std::string>{"copied later"});
+    EXPECT_EQ(history().front().sourceAppName, "Text Editor");
+    EXPECT_EQ(history().front().createdAt, clock.now());
+}
+
+TEST_F(ClipboardMonitorTest, StartsOnceAndStopsPolling)
+{
+    monitor.start();
+    EXPECT_EQ(queue.pendingCount(), 1u); // one timer, not two
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    copyText("after stop");
+    EXPECT_TRUE(history().empty());
+
+    monitor.start();
+    {
+        ClipboardMonitor shortLived({pasteboard, workspace, settings, queue, clock});
+        shortLived.start();
+    }
+    EXPECT_EQ(queue.pendingCount(), 1u); // a destroyed monitor leaves no tick behind
+}
+
+TEST_F(ClipboardMonitorTest, IdlePollsReadNoFlavours)
+{
+    copyText("one");
+    const int reads = pasteboard.flavourReads();
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(pasteboard.flavourReads(), reads);
+}
+
+TEST_F(ClipboardMonitorTest, SkipsPasswordManagersAndConfidentialContent)
+{
+    for (const char* id : {"com.1password.1password", "com.keepassxc.keepassxc", "org.keepassxc.KeePassXC",
+                           "org.gnome.seahorse.Application"}) {
+        auto manager = workspace.makeApplication({id, "Passwords", 200, ActivationPolicy::Regular});
+        workspace.bringToFront(manager);
+        copyText(std::string("secret from ") + id);
+    }
+    workspace.bringToFront(editor);
+    copy({{std::string(type::string), bytesFromString("concealed")}, {std::string(type::concealed), {}}});
+    copy({{std::string(type::string), bytesFromString("hinted")},
+          {std::string(type::passwordManagerHint), bytesFromString("secret")}});
+    EXPECT_TRUE(history().empty());
+
+    // Only the value "secret" marks content as confidential.
+    copy({{std::string(type::string), bytesFromString("not secret")},
+          {std::string(type::passwordManagerHint), bytesFromString("other")}});
+    EXPECT_EQ(historyTexts(), std::vector<std::string>{"not secret"});
+}
+
+TEST_F(ClipboardMonitorTest, SuppressesExactlyTheNextChange)
+{
+    monitor.suppressNextChange = true;
+    monitor.suppressNextChange = true; // a flag, not a counter
+    pasteboard.writeTextFromOtherApp("own write, part one");
+    pasteboard.writeTextFromOtherApp("own write, part two"); // two writes in one interval: one change
+    tick();
+    EXPECT_FALSE(monitor.suppressNextChange);
+    copyText("recorded");
+    EXPECT_EQ(historyTexts(), std::vector<std::string>{"recorded"});
+}
+
+TEST_F(ClipboardMonitorTest, ReusesEqualTextAndMergesItsFlavours)
+{
+    copy({{std::string(type::string), bytesFromString("same")}, {std::string(type::rtf), bytesFromString("rtf 1")}});
+    const Uuid firstId = history().front().id;
+    copyText("other");
+
+    auto browser = workspace.makeApplication({"chromium", "Chromium", 300, ActivationPolicy::Regular});
+    workspace.bringToFront(browser);
+    copy({{std::string(type::string), bytesFromString("same")}, {std::string(type::html), bytesFromString("<p>same</p>")}});
+    auto items = history();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, firstId); // renewed, on top
+    EXPECT_EQ(items[0].createdAt, clock.now());
+    EXPECT_EQ(items[0].sourceAppName, "Text Editor"); // keeps the first application
+    EXPECT_EQ(stringFromBytes(*items[0].rtfData.get()), "rtf 1"); // no new RTF: the old one stays
+    EXPECT_EQ(stringFromBytes(*items[0].htmlData.get()), "<p>same</p>");
+
+    copy({{std::string(type::string), bytesFromString("same")}, {std::string(type::rtf), bytesFromString("rtf 2")}});
+    items = history();
+    EXPECT_EQ(stringFromBytes(*items[0].rtfData.get()), "rtf 2"); // new RTF replaces
+    EXPECT_EQ(stringFromBytes(*items[0].htmlData.get()), "<p>same</p>");
+}
+
+TEST_F(ClipboardMonitorTest, EmptyTextIsNotRecordedButABlankIs)
+{
+    copyText("");
+    EXPECT_TRUE(history().empty());
+    copyText(" ");
+    EXPECT_EQ(historyTexts(), std::vector<std::string>{" "});
+}
+
+TEST_F(ClipboardMonitorTest, ImagesComeFirstAndAreNeverMerged)
+{
+    const Bytes png = {0x89, 'P', 'N', 'G', 1};
+    const Bytes tiff = {'I', 'I', '*', 0, 2};
+    copy({{std::string(type::string), bytesFromString("caption")}, {std::string(type::png), png}});
+    copy({{std::string(type::tiff), tiff}});
+    copy({{std::string(type::png), png}});
+    const auto items = history();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(historyTexts(), (std::vector<std::string>{"<image>", "<image>", "<image>"}));
+    EXPECT_EQ(*items[1].imageData.get(), tiff); // TIFF stays TIFF
+    EXPECT_EQ(*items[2].imageData.get(), png);
+    EXPECT_FALSE(items[2].textContent);
+    EXPECT_EQ(items[2].sourceAppName, "Text Editor");
+}
+
+TEST_F(ClipboardMonitorTest, TrimsTheHistoryToItsLimit)
+{
+    settings.setValue("maxHistoryItems", std::int64_t{3});
+    for (const char* text : {"one", "two", "three", "four"})
+        copyText(text);
+    EXPECT_EQ(historyTexts(), (std::vector<std::string>{"four", "three", "two"}));
+
+    // Reuse never deletes, even over the limit.
+    settings.setValue("maxHistoryItems", std::int64_t{2});
+    copyText("two");
+    EXPECT_EQ(historyTexts(), (std::vector<std::string>{"two", "four", "three"}));
+
+    settings.setValue("maxHistoryItems", std::int64_t{0});
+    for (const char* text : {"a", "b", "c", "d"})
+        copyText(text);
+    EXPECT_EQ(history().size(), 7u);
+
+    // A limit applies again on the next new record; images count like any other record.
+    settings.setValue("maxHistoryItems", std::int64_t{2});
+    copy({{std::string(type::png), Bytes{1, 2, 3}}});
+    EXPECT_EQ(historyTexts(), (std::vector<std::string>{"<image>", "d"}));
+}
+
+TEST_F(ClipboardMonitorTest, CapsRichFlavoursAtOneMillionBytes)
+{
+    test::CapturingLogSink log;
+    copy({{std::string(type::string), bytesFromString("big rtf")}, {std::string(type::rtf), bytesOf(1'000'001)},
+          {std::string(type::html), bytesOf(1'000'000)}});
+    copy({{std::string(type::string), bytesFromString("big html")}, {std::string(type::rtf), bytesOf(1'000'000)},
+          {std::string(type::html), bytesOf(1'000'001)}});
+    const auto items = history();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_FALSE(items[1].rtfData);
+    EXPECT_EQ(items[1].htmlData.size(), 1'000'000u);
+    EXPECT_EQ(items[0].rtfData.size(), 1'000'000u);
+    EXPECT_FALSE(items[0].htmlData);
+    EXPECT_TRUE(log.contains("Monitor", "Skipping RTF flavor: 1000001 bytes over the 1000000 byte cap"));
+    EXPECT_TRUE(log.contains("Monitor", "Skipping HTML flavor: 1000001 bytes over the 1000000 byte cap"));
+}
+
+TEST_F(ClipboardMonitorTest, ReadsHtmlFromAWebArchiveWhenThereIsNoHtml)
+{
+    std::vector<Bytes> archivesRead;
+    ClipboardMonitor withReader({pasteboard, workspace, settings, queue, clock}, [&](const Bytes& archive) {
+        archivesRead.push_back(archive);
+        return std::optional<std::string>("<p>from the archive</p>");
+    });
+    pasteboard.writeFromOtherApp({{std::string(type::html), bytesFromString("<p>html</p>")},
+                                  {std::string(type::webArchive), bytesFromString("archive")}});
+    EXPECT_EQ(stringFromBytes(*withReader.htmlData(pasteboard)), "<p>html</p>");
+    EXPECT_TRUE(archivesRead.empty());
+
+    pasteboard.writeFromOtherApp({{std::string(type::webArchive), bytesFromString("archive")}});
+    EXPECT_EQ(stringFromBytes(*withReader.htmlData(pasteboard)), "<p>from the archive</p>");
+    EXPECT_EQ(archivesRead, std::vector<Bytes>{bytesFromString("archive")});
+    EXPECT_FALSE(monitor.htmlData(pasteboard)); // no reader, no HTML
+}
+
+TEST_F(ClipboardMonitorTest, WithoutAStoreNothingIsRecordedAndTheChangeIsNotRetried)
+{
+    monitor.setContext(nullptr);
+    copyText("lost");
+    copy({{std::string(type::png), Bytes{1}}});
+    const long seen = pasteboard.changeCount();
+    EXPECT_EQ(monitor.lastChangeCount(), seen);
+    monitor.setContext(store.get());
+    tick();
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(ClipboardMonitorTest, NoFrontApplicationMeansNoSourceName)
+{
+    workspace.bringToFront(nullptr);
+    copyText("anonymous");
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_FALSE(history().front().sourceAppName);
+}
+
+TEST_F(ClipboardMonitorTest, KeepsRecordingWhileTheStoreCannotSave)
+{
+    auto opened = HistoryStore::open(dir / "clipboard.store", {false, true, 10});
+    monitor.setContext(opened.store.get());
+    {
+        test::WriteLockHolder otherProcess(dir / "clipboard.store");
+        copyText("while locked");
+        EXPECT_TRUE(opened.store->hasChanges());
+    }
+    copyText("after unlock");
+    EXPECT_FALSE(opened.store->hasChanges());
+    EXPECT_EQ(historyTexts(), (std::vector<std::string>{"after unlock", "while locked"}));
+}
+
+} // namespace
+} // namespace brimla

@@ -1,1 +1,268 @@
-// placeholder: not written yet
+#include "history/HistoryStore.h"
+
+#include "support/StoreFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace brimla {
+namespace {
+
+using test::makeTextItem;
+
+SystemTime at(double seconds)
+{
+    return timeFromSecondsSince1970(1'800'000'000.0 + seconds);
+}
+
+std::vector<std::string> texts(const std::optional<std::vector<ClipboardItem>>& items)
+{
+    std::vector<std::string> result;
+    for (const ClipboardItem& item : items.value())
+        result.push_back(item.textContent.value_or("<none>"));
+    return result;
+}
+
+FetchDescriptor newest(std::optional<std::size_t> limit = std::nullopt, std::size_t offset = 0)
+{
+    FetchDescriptor descriptor;
+    descriptor.newestFirst = true;
+    descriptor.limit = limit;
+    descriptor.offset = offset;
+    return descriptor;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<HistoryStore> open(HistoryStore::Options options = {})
+    {
+        auto result = HistoryStore::open(file, options);
+        EXPECT_TRUE(result.store) << result.error;
+        return std::move(result.store);
+    }
+
+    test::TempDir dir;
+    std::filesystem::path file = dir / "clipboard.store";
+};
+
+TEST_F(HistoryStoreTest, KeepsEverySavedFieldAcrossCloseAndReopen)
+{
+    ClipboardItem text = makeTextItem("Hello, verden \u00e6\u00f8\u00e5", at(1));
+    text.rtfData = bytesFromString("{\\rtf1 Hello}");
+    text.htmlData = bytesFromString("<b>Hello</b>");
+    text.sourceAppName = "Text Editor";
+    ClipboardItem image;
+    image.id = Uuid::random();
+    image.contentType = ClipboardContentType::image;
+    image.imageData = Bytes{0x89, 'P', 'N', 'G', 0, 1, 2};
+    image.createdAt = at(2.25);
+    {
+        auto store = open();
+        store->insert(text);
+        store->insert(image);
+        ASSERT_TRUE(store->save().ok);
+    }
+
+    auto store = open();
+    const auto items = store->fetch(newest());
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2u);
+    const ClipboardItem& readImage = (*items)[0];
+    const ClipboardItem& readText = (*items)[1];
+    EXPECT_EQ(readImage.id, image.id);
+    EXPECT_EQ(readImage.contentType, ClipboardContentType::image);
+    EXPECT_EQ(readImage.imageData.value(), image.imageData.value());
+    EXPECT_FALSE(readImage.textContent);
+    EXPECT_FALSE(readImage.rtfData);
+    EXPECT_EQ(readImage.createdAt, image.createdAt);
+
+    EXPECT_EQ(readText.id, text.id);
+    EXPECT_EQ(readText.textContent, text.textContent);
+    EXPECT_EQ(readText.sourceAppName, "Text Editor");
+    EXPECT_EQ(readText.rtfData.size(), text.rtfData.size());
+    EXPECT_EQ(readText.rtfData.value(), text.rtfData.value());
+    EXPECT_EQ(readText.htmlData.value(), text.htmlData.value());
+    EXPECT_FALSE(readText.imageData);
+    EXPECT_EQ(readText.createdAt, text.createdAt);
+}
+
+TEST_F(HistoryStoreTest, QueriesSortLimitOffsetAndMatchText)
+{
+    auto store = open();
+    for (int i = 0; i < 5; ++i)
+        store->insert(makeTextItem("item " + std::to_string(i), at(i)));
+    store->insert(makeTextItem("same time as item 4, inserted later", at(4)));
+    ASSERT_TRUE(store->save().ok);
+
+    EXPECT_EQ(texts(store->fetch(newest(3))),
+              (std::vector<std::string>{"same time as item 4, inserted later", "item 4", "item 3"}));
+    EXPECT_EQ(texts(store->fetch(newest(std::nullopt, 4))), (std::vector<std::string>{"item 1", "item 0"}));
+    EXPECT_EQ(texts(store->fetch(newest(1, 5))), (std::vector<std::string>{"item 0"}));
+    EXPECT_TRUE(store->fetch(newest(std::nullopt, 6))->empty());
+
+    FetchDescriptor sameText;
+    sameText.textContentEquals = "item 2";
+    sameText.limit = 1;
+    EXPECT_EQ(texts(store->fetch(sameText)), (std::vector<std::string>{"item 2"}));
+    sameText.textContentEquals = "item";
+    EXPECT_TRUE(store->fetch(sameText)->empty());
+    EXPECT_EQ(store->count(), 6u);
+}
+
+TEST_F(HistoryStoreTest, FetchesSeeUnsavedChanges)
+{
+    auto store = open();
+    std::vector<ClipboardItem> saved;
+    for (int i = 0; i < 4; ++i) {
+        saved.push_back(makeTextItem("saved " + std::to_string(i), at(i)));
+        store->insert(saved.back());
+    }
+    ASSERT_TRUE(store->save().ok);
+
+    store->insert(makeTextItem("unsaved", at(10)));
+    store->remove(saved[3].id);
+    ClipboardItem renewed = saved[0];
+    renewed.createdAt = at(20);
+    store->update(renewed);
+    ASSERT_TRUE(store->hasChanges());
+
+    EXPECT_EQ(texts(store->fetch(newest())), (std::vector<std::string>{"saved 0", "unsaved", "saved 2", "saved 1"}));
+    EXPECT_EQ(texts(store->fetch(newest(2, 1))), (std::vector<std::string>{"unsaved", "saved 2"}));
+    EXPECT_EQ(texts(store->fetch(newest(std::nullopt, 3))), (std::vector<std::string>{"saved 1"}));
+    FetchDescriptor deleted;
+    deleted.textContentEquals = "saved 3";
+    EXPECT_TRUE(store->fetch(deleted)->empty());
+    EXPECT_FALSE(store->item(saved[3].id));
+    EXPECT_EQ(store->count(), 4u);
+
+    ASSERT_TRUE(store->save().ok);
+    auto reopened = open();
+    EXPECT_EQ(texts(reopened->fetch(newest())), (std::vector<std::string>{"saved 0", "unsaved", "saved 2", "saved 1"}));
+}
+
+TEST_F(HistoryStoreTest, UpdateKeepsStoredBytesUnlessReplaced)
+{
+    ClipboardItem original = makeTextItem("text", at(0));
+    original.rtfData = bytesFromString("old rtf");
+    original.htmlData = bytesFromString("old html");
+    {
+        auto store = open();
+        store->insert(original);
+        ASSERT_TRUE(store->save().ok);
+    }
+    {
+        auto store = open();
+        ClipboardItem item = store->item(original.id).value();
+        item.htmlData = bytesFromString("new html");
+        item.createdAt = at(5);
+        store->update(item);
+        ASSERT_TRUE(store->save().ok);
+    }
+    auto store = open();
+    const ClipboardItem item = store->item(original.id).value();
+    EXPECT_EQ(stringFromBytes(item.rtfData.value().value()), "old rtf");
+    EXPECT_EQ(stringFromBytes(item.htmlData.value().value()), "new html");
+    EXPECT_EQ(item.createdAt, at(5));
+}
+
+TEST_F(HistoryStoreTest, ListingLeavesTheBytesInTheFileUntilAskedFor)
+{
+    ClipboardItem item = makeTextItem("text", at(0));
+    item.rtfData = bytesFromString("rtf bytes");
+    auto store = open();
+    store->insert(item);
+    ASSERT_TRUE(store->save().ok);
+
+    const auto listed = store->fetch(newest());
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().rtfData.size(), 9u); // known from the row
+    // The bytes are read on first use: removed behind the store's back, they are gone.
+    test::executeSql(file, "DELETE FROM item_data");
+    EXPECT_TRUE(listed->front().rtfData.hasValue());
+    EXPECT_EQ(listed->front().rtfData.get(), nullptr);
+}
+
+TEST_F(HistoryStoreTest, FailedSaveKeepsTheChangeForTheNextSave)
+{
+    HistoryStore::Options options;
+    options.busyTimeoutMilliseconds = 20;
+    auto store = open(options);
+    const ClipboardItem item = makeTextItem("kept while the file is locked", at(0));
+    {
+        test::WriteLockHolder otherProcess(file);
+        store->insert(item);
+        const auto result = store->save();
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find("locked"), std::string::npos) << result.error;
+        EXPECT_TRUE(store->hasChanges());
+        EXPECT_EQ(texts(store->fetch(newest())), std::vector<std::string>{"kept while the file is locked"});
+    }
+    EXPECT_TRUE(store->save().ok);
+    EXPECT_FALSE(store->hasChanges());
+    auto reopened = open();
+    EXPECT_EQ(texts(reopened->fetch(newest())), std::vector<std::string>{"kept while the file is locked"});
+}
+
+TEST_F(HistoryStoreTest, IdsStayUnique)
+{
+    auto store = open();
+    ClipboardItem item = makeTextItem("first", at(0));
+    store->insert(item);
+    ASSERT_TRUE(store->save().ok);
+    item.textContent = "second";
+    store->insert(item); // the same record again: it is replaced, not duplicated
+    ASSERT_TRUE(store->save().ok);
+    EXPECT_EQ(texts(store->fetch(newest())), std::vector<std::string>{"second"});
+}
+
+TEST_F(HistoryStoreTest, TwoConnectionsShareTheFile)
+{
+    auto app = open();
+    auto tool = open();
+    app->insert(makeTextItem("from the app", at(0)));
+    ASSERT_TRUE(app->save().ok);
+    EXPECT_EQ(texts(tool->fetch(newest())), std::vector<std::string>{"from the app"});
+    const Uuid id = tool->fetch(newest())->front().id;
+    tool->remove(id);
+    ASSERT_TRUE(tool->save().ok);
+    EXPECT_TRUE(app->fetch(newest())->empty());
+    EXPECT_TRUE(std::filesystem::exists(dir / "clipboard.store-wal"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "clipboard.store-shm"));
+}
+
+TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
+{
+    const struct {
+        const char* what;
+        std::string sql;
+        const char* reason;
+    } cases[] = {
+        {"another program's database", "CREATE TABLE notes (body TEXT);", "not a Brimla Clipboard history store"},
+        {"a newer schema", "PRAGMA application_id=1114795372; PRAGMA user_version=7; CREATE TABLE items (x);",
+         "schema version 7"},
+        {"tables of another shape",
+         "PRAGMA application_id=1114795372; PRAGMA user_version=1; CREATE TABLE items (pk INTEGER PRIMARY KEY);",
+         "do not match schema 1.0.0"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir other;
+        test::executeSql(other / "clipboard.store", c.sql);
+        const auto result = HistoryStore::open(other / "clipboard.store");
+        EXPECT_FALSE(result.store) << c.what;
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << c.what << ": " << result.error;
+    }
+
+    test::writeFile(file, "this is not a database, just some text that is long enough to look like a header");
+    auto garbage = HistoryStore::open(file);
+    EXPECT_FALSE(garbage.store);
+    EXPECT_NE(garbage.error.find("not a database"), std::string::npos) << garbage.error;
+
+    HistoryStore::Options mustExist;
+    mustExist.createIfMissing = false;
+    const auto missing = HistoryStore::open(dir / "missing.store", mustExist);
+    EXPECT_FALSE(missing.store);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.store"));
+}
+
+} // namespace
+} // namespace brimla

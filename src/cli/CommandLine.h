@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimla::cli {
+
+// Exit statuses of the command-line tool.
+enum ExitStatus : int { success = 0, failure = 1, usageError = 2 };
+
+// What every command is given: its own arguments (after the command words), the streams, and the
+// options that apply to all commands.
+struct Invocation {
+    std::vector<std::string> arguments;
+    std::ostream& out;
+    std::ostream& err;
+    std::optional<std::filesystem::path> storePath; // --store PATH
+};
+
+// Runs the tool with the process's arguments; returns the exit status.
+int run(int argc, const char* const argv[], std::ostream& out, std::ostream& err);
+
+// Prints "brimla: <message>" to standard error and returns `status`.
+int reportError(std::ostream& err, const std::string& message, int status = failure);
+
+} // namespace brimla::cli

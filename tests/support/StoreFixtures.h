@@ -1,0 +1,28 @@
+#pragma once
+
+#include "history/ClipboardItem.h"
+
+#include <filesystem>
+#include <string>
+
+struct sqlite3;
+
+namespace brimla::test {
+
+// Holds the store file's write lock from a connection of its own, as another process would.
+class WriteLockHolder final {
+public:
+    explicit WriteLockHolder(const std::filesystem::path& file);
+    ~WriteLockHolder();
+    void release();
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Runs SQL on the file directly, outside the store (to set up odd files); fails the test on error.
+void executeSql(const std::filesystem::path& file, const std::string& sql);
+
+ClipboardItem makeTextItem(std::string text, SystemTime createdAt);
+
+} // namespace brimla::test
