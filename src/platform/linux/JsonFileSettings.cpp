@@ -1,1 +1,358 @@
-// placeholder: not written yet
+#include "platform/linux/JsonFileSettings.h"
+
+#include "base/Base64.h"
+#include "base/Log.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brimla {
+
+namespace {
+
+using Json = nlohmann::json;
+
+const Logger& settingsLog()
+{
+    static const Logger logger("Settings");
+    return logger;
+}
+
+// Marks an object that stands for a data value, so that the file stays plain JSON.
+constexpr const char* typeMember = "$type";
+constexpr const char* dataType = "data";
+constexpr const char* base64Member = "base64";
+
+// A template only because the stamp type is private to the class.
+template <class Stamp> Stamp stampOf(const struct stat& status)
+{
+    return Stamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                 static_cast<std::int64_t>(status.st_size),
+                 static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+std::optional<SettingValue> settingFromJson(const Json& json)
+{
+    switch (json.type()) {
+    case Json::value_t::boolean:
+        return json.get<bool>();
+    case Json::value_t::number_integer:
+        return json.get<std::int64_t>();
+    case Json::value_t::number_unsigned: {
+        // The parser reads every non-negative integer as unsigned; only the largest do not fit.
+        auto number = json.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return static_cast<std::int64_t>(number);
+        return static_cast<double>(number);
+    }
+    case Json::value_t::number_float:
+        return json.get<double>();
+    case Json::value_t::string:
+        return json.get<std::string>();
+    case Json::value_t::object: {
+        auto type = json.find(typeMember);
+        auto encoded = json.find(base64Member);
+        if (type == json.end() || *type != dataType || encoded == json.end() || !encoded->is_string())
+            return std::nullopt;
+        if (std::optional<Bytes> bytes = base64::decode(encoded->get_ref<const std::string&>()))
+            return SettingValue(std::move(*bytes));
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Json> jsonFromSetting(const SettingValue& value)
+{
+    if (const auto* number = std::get_if<double>(&value); number && !std::isfinite(*number))
+        return std::nullopt; // JSON has no infinity or NaN
+    return std::visit(
+        [](const auto& v) -> Json {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Bytes>)
+                return Json{{typeMember, dataType}, {base64Member, base64::encode(v)}};
+            else
+                return Json(v);
+        },
+        value);
+}
+
+enum class LoadResult { Loaded, Missing, Corrupt, Unreadable };
+
+struct LoadedFile {
+    LoadResult result = LoadResult::Missing;
+    Json document = Json::object();
+    int fd = -1;
+    struct stat status = {};
+};
+
+bool readAll(int fd, std::string& text)
+{
+    char buffer[8192];
+    for (;;) {
+        ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+bool writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t count = write(fd, text.data(), text.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// Reads the file as it is now. The status comes from the open descriptor, so that it describes the
+// same version as the text even when a writer renames a new file over it meanwhile.
+LoadedFile loadFile(const std::filesystem::path& file)
+{
+    LoadedFile loaded;
+    loaded.fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (loaded.fd < 0) {
+        loaded.result = errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
+        if (loaded.result == LoadResult::Unreadable)
+            settingsLog().error("Cannot open %s: %s", file.c_str(), std::strerror(errno));
+        return loaded;
+    }
+    std::string text;
+    if (fstat(loaded.fd, &loaded.status) != 0 || !readAll(loaded.fd, text)) {
+        settingsLog().error("Cannot read %s: %s", file.c_str(), std::strerror(errno));
+        loaded.result = LoadResult::Unreadable;
+        return loaded;
+    }
+    Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!document.is_object()) {
+        settingsLog().error("%s is not a JSON object; reading it as empty", file.c_str());
+        loaded.result = LoadResult::Corrupt;
+        return loaded;
+    }
+    loaded.document = std::move(document);
+    loaded.result = LoadResult::Loaded;
+    return loaded;
+}
+
+std::map<std::string, SettingValue, std::less<>> valuesFrom(const Json& document)
+{
+    std::map<std::string, SettingValue, std::less<>> values;
+    for (const auto& [key, json] : document.items()) {
+        if (std::optional<SettingValue> value = settingFromJson(json))
+            values.emplace(key, std::move(*value));
+    }
+    return values;
+}
+
+// Like create_directories, but private to the user: the settings are nobody else's business.
+bool makeFolders(const std::filesystem::path& folder)
+{
+    if (folder.empty())
+        return true;
+    struct stat status = {};
+    if (stat(folder.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    if (folder.has_relative_path() && folder.parent_path() != folder && !makeFolders(folder.parent_path()))
+        return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Makes the rename itself durable, not only the new file's contents.
+void syncFolder(const std::filesystem::path& folder)
+{
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+JsonFileSettings::FileHandle::~FileHandle()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+JsonFileSettings::FileHandle& JsonFileSettings::FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+int JsonFileSettings::FileHandle::release()
+{
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+JsonFileSettings::JsonFileSettings(std::filesystem::path file)
+    : m_file(std::move(file)), m_lockFile(m_file.string() + ".lock")
+{
+}
+
+std::optional<SettingValue> JsonFileSettings::value(std::string_view key) const
+{
+    std::lock_guard lock(m_mutex);
+    refreshLocked();
+    if (auto it = m_values.find(key); it != m_values.end())
+        return it->second;
+    if (auto it = m_defaults.find(key); it != m_defaults.end())
+        return it->second;
+    return std::nullopt;
+}
+
+bool JsonFileSettings::setValue(std::string_view key, const SettingValue& value)
+{
+    return writeChange(key, value);
+}
+
+bool JsonFileSettings::removeValue(std::string_view key)
+{
+    return writeChange(key, std::nullopt);
+}
+
+void JsonFileSettings::registerDefaults(const std::map<std::string, SettingValue>& defaults)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [key, value] : defaults)
+        m_defaults.insert_or_assign(key, value);
+}
+
+void JsonFileSettings::refreshLocked() const
+{
+    struct stat status = {};
+    if (stat(m_file.c_str(), &status) != 0) {
+        m_values.clear();
+        m_stamp.reset();
+        m_cachedFile = FileHandle();
+        return;
+    }
+    const FileStamp current = stampOf<FileStamp>(status);
+    if (m_stamp == current)
+        return;
+
+    LoadedFile loaded = loadFile(m_file);
+    FileHandle handle(loaded.fd);
+    // A corrupt or unreadable version reads as empty and is not parsed again until it changes.
+    m_values = valuesFrom(loaded.document);
+    if (loaded.result == LoadResult::Missing) {
+        m_stamp.reset();
+        m_cachedFile = FileHandle();
+        return;
+    }
+    // Without an open file (it could not be opened) the stamp from stat() keeps it from being
+    // retried, and logged, on every read until it changes.
+    m_stamp = handle.isValid() ? stampOf<FileStamp>(loaded.status) : current;
+    m_cachedFile = std::move(handle);
+}
+
+bool JsonFileSettings::writeChange(std::string_view key, const std::optional<SettingValue>& value)
+{
+    std::lock_guard lock(m_mutex);
+    const std::filesystem::path folder = m_file.parent_path();
+    const std::string keyText(key);
+
+    std::optional<Json> json;
+    if (value) {
+        json = jsonFromSetting(*value);
+        if (!json) {
+            settingsLog().error("Cannot store \"%s\": JSON has no infinite or NaN numbers", keyText.c_str());
+            return false;
+        }
+    }
+
+    if (!makeFolders(folder)) {
+        settingsLog().error("Cannot create %s: %s", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+
+    // The lock file, not the settings file, carries the lock: the settings file is replaced on
+    // every write, and a lock on a replaced file would protect nothing.
+    FileHandle lockFile(open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lockFile.isValid()) {
+        settingsLog().error("Cannot open %s: %s", m_lockFile.c_str(), std::strerror(errno));
+        return false;
+    }
+    while (flock(lockFile.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            settingsLog().error("Cannot lock %s: %s", m_lockFile.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+
+    // Another process may have written since this one last looked, so apply the change to the
+    // file as it is now. Entries this version cannot read are kept as they are.
+    LoadedFile current = loadFile(m_file);
+    FileHandle currentHandle(current.fd);
+    if (current.result == LoadResult::Unreadable)
+        return false; // overwriting a file that could not be read would lose its settings
+    Json document = std::move(current.document);
+    if (json) {
+        document[keyText] = std::move(*json);
+    } else if (document.erase(keyText) == 0) {
+        return true; // nothing stored under the key: leave the file (even a corrupt one) alone
+    }
+
+    std::string text;
+    try {
+        text = document.dump(4) + "\n";
+    } catch (const Json::exception& error) {
+        // A string that is not UTF-8 cannot be written as JSON.
+        settingsLog().error("Cannot store \"%s\": %s", keyText.c_str(), error.what());
+        return false;
+    }
+
+    // A new file renamed over the old one: a reader sees either version whole, never a mix.
+    std::string temporary = m_file.string() + ".XXXXXX";
+    FileHandle newFile(mkostemp(temporary.data(), O_CLOEXEC));
+    if (!newFile.isValid()) {
+        settingsLog().error("Cannot create a file in %s: %s", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat status = {};
+    if (!writeAll(newFile.get(), text) || fsync(newFile.get()) != 0 || fstat(newFile.get(), &status) != 0 ||
+        rename(temporary.c_str(), m_file.c_str()) != 0) {
+        settingsLog().error("Cannot write %s: %s", m_file.c_str(), std::strerror(errno));
+        unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folder);
+
+    // The file now holds exactly this document; no need to read it back. Renaming keeps the
+    // modification time, so the stamp taken before the rename still describes it.
+    m_values = valuesFrom(document);
+    m_stamp = stampOf<FileStamp>(status);
+    m_cachedFile = std::move(newFile);
+    return true;
+}
+
+} // namespace brimla

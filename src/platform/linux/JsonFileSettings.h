@@ -2,6 +2,7 @@
 
 #include "platform/UserSettings.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -24,7 +25,53 @@ public:
     const std::filesystem::path& file() const { return m_file; }
 
 private:
-    // implementation detail chosen by the implementer
+    // Closes the descriptor it owns.
+    class FileHandle final {
+    public:
+        FileHandle() = default;
+        explicit FileHandle(int fd) : m_fd(fd) {}
+        ~FileHandle();
+        FileHandle(FileHandle&& other) noexcept : m_fd(other.release()) {}
+        FileHandle& operator=(FileHandle&& other) noexcept;
+        FileHandle(const FileHandle&) = delete;
+        FileHandle& operator=(const FileHandle&) = delete;
+
+        int get() const { return m_fd; }
+        bool isValid() const { return m_fd >= 0; }
+        int release();
+
+    private:
+        int m_fd = -1;
+    };
+
+    // One version of the file. Writers rename a new file over the old one, so a new inode is the
+    // usual sign of a change; size and modification time catch an editor that rewrites in place.
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    using Values = std::map<std::string, SettingValue, std::less<>>;
+
+    // Brings m_values up to date with the file; m_mutex must be held.
+    void refreshLocked() const;
+    // Sets (or, with no value, removes) one key in the file under the inter-process lock.
+    bool writeChange(std::string_view key, const std::optional<SettingValue>& value);
+
+    std::filesystem::path m_file;
+    std::filesystem::path m_lockFile;
+
+    mutable std::mutex m_mutex;
+    Values m_defaults;
+    mutable Values m_values;
+    // None while the file has not been looked at or did not exist.
+    mutable std::optional<FileStamp> m_stamp;
+    // The file the cache was read from, kept open so that its inode cannot be freed and handed to
+    // a later version of the file, which would then look unchanged.
+    mutable FileHandle m_cachedFile;
 };
 
 } // namespace brimla
