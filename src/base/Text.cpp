@@ -1,1 +1,281 @@
-// placeholder: not written yet
+#include "base/Text.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+namespace brimla::text {
+
+namespace {
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+
+// Creating a break iterator loads rule data, and an iterator is not safe to share between threads,
+// so each thread clones the process-wide prototype once and keeps it.
+icu::BreakIterator& characterIterator()
+{
+    static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> iterator(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !iterator)
+            throw std::runtime_error(std::string("cannot create a character break iterator: ") +
+                                     u_errorName(status));
+        return iterator;
+    }();
+    thread_local const std::unique_ptr<icu::BreakIterator> iterator(prototype->clone());
+    return *iterator;
+}
+
+// Walks the character boundaries of UTF-8 text in place; ICU's UTF-8 UText reads ill-formed
+// sequences as U+FFFD, so no validation or UTF-16 copy is needed first.
+class GraphemeWalker final {
+public:
+    explicit GraphemeWalker(std::string_view utf8) : m_iterator(characterIterator())
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+        if (U_SUCCESS(status))
+            m_iterator.setText(m_text, status);
+        if (U_FAILURE(status))
+            throw std::runtime_error(std::string("cannot walk text: ") + u_errorName(status));
+        m_iterator.first();
+    }
+    ~GraphemeWalker() { utext_close(m_text); }
+    GraphemeWalker(const GraphemeWalker&) = delete;
+    GraphemeWalker& operator=(const GraphemeWalker&) = delete;
+
+    // The byte offset after the next character, or -1 at the end.
+    int32_t next() { return m_iterator.next(); }
+
+private:
+    icu::BreakIterator& m_iterator;
+    UText* m_text = nullptr;
+};
+
+bool isScalar(char32_t c)
+{
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+icu::UnicodeString folded(std::string_view utf8)
+{
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    text.foldCase(U_FOLD_CASE_DEFAULT);
+    return text;
+}
+
+// Decodes one scalar, accepting exactly the well-formed sequences of the Unicode standard's
+// table 3-7, which leaves out overlongs, surrogates and anything past U+10FFFF. An ill-formed
+// sequence becomes one U+FFFD for its longest valid-looking start (at least one byte): the same
+// substitution ICU makes, so counts and offsets agree with the ICU-based functions.
+char32_t decode(std::string_view utf8, std::size_t& offset, bool& valid)
+{
+    valid = false;
+    if (offset >= utf8.size())
+        return replacementCharacter;
+    const auto lead = static_cast<unsigned char>(utf8[offset]);
+    if (lead < 0x80) {
+        ++offset;
+        valid = true;
+        return lead;
+    }
+
+    std::size_t length = 0;
+    unsigned char secondLow = 0x80; // the second byte's range depends on the lead
+    unsigned char secondHigh = 0xBF;
+    char32_t scalar = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        scalar = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        scalar = lead & 0x0F;
+        if (lead == 0xE0)
+            secondLow = 0xA0; // overlong below
+        else if (lead == 0xED)
+            secondHigh = 0x9F; // surrogates above
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        scalar = lead & 0x07;
+        if (lead == 0xF0)
+            secondLow = 0x90; // overlong below
+        else if (lead == 0xF4)
+            secondHigh = 0x8F; // past U+10FFFF above
+    } else {
+        ++offset;
+        return replacementCharacter;
+    }
+
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char low = i == 1 ? secondLow : 0x80;
+        const unsigned char high = i == 1 ? secondHigh : 0xBF;
+        if (offset + i >= utf8.size()) {
+            offset += i;
+            return replacementCharacter;
+        }
+        const auto byte = static_cast<unsigned char>(utf8[offset + i]);
+        if (byte < low || byte > high) {
+            offset += i;
+            return replacementCharacter;
+        }
+        scalar = (scalar << 6) | (byte & 0x3F);
+    }
+    offset += length;
+    valid = true;
+    return scalar;
+}
+
+template <typename Predicate> std::string_view trim(std::string_view utf8, Predicate inClass)
+{
+    // A forward walk keeps ill-formed bytes simple: they decode to U+FFFD, which is kept.
+    std::size_t begin = utf8.size();
+    std::size_t end = 0;
+    std::size_t offset = 0;
+    while (offset < utf8.size()) {
+        const std::size_t start = offset;
+        if (!inClass(decodeUtf8(utf8, offset))) {
+            begin = std::min(begin, start);
+            end = offset;
+        }
+    }
+    return begin < end ? utf8.substr(begin, end - begin) : std::string_view();
+}
+
+} // namespace
+
+std::size_t graphemeCount(std::string_view utf8)
+{
+    if (utf8.empty())
+        return 0;
+    GraphemeWalker walker(utf8);
+    std::size_t count = 0;
+    while (walker.next() != icu::BreakIterator::DONE)
+        ++count;
+    return count;
+}
+
+std::string graphemePrefix(std::string_view utf8, std::size_t count)
+{
+    if (utf8.empty() || count == 0)
+        return {};
+    GraphemeWalker walker(utf8);
+    std::size_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t boundary = walker.next();
+        if (boundary == icu::BreakIterator::DONE)
+            break;
+        end = static_cast<std::size_t>(boundary);
+    }
+    return std::string(utf8.substr(0, end));
+}
+
+bool isSpace(char32_t c)
+{
+    return c == U'\t' || (isScalar(c) && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR);
+}
+
+bool isSpaceOrNewline(char32_t c)
+{
+    return isSpace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+std::string_view trimSpaces(std::string_view utf8)
+{
+    return trim(utf8, isSpace);
+}
+
+std::string_view trimSpacesAndNewlines(std::string_view utf8)
+{
+    return trim(utf8, isSpaceOrNewline);
+}
+
+bool containsSpaceOrNewline(std::string_view utf8)
+{
+    std::size_t offset = 0;
+    while (offset < utf8.size()) {
+        if (isSpaceOrNewline(decodeUtf8(utf8, offset)))
+            return true;
+    }
+    return false;
+}
+
+char32_t decodeUtf8(std::string_view utf8, std::size_t& offset)
+{
+    bool valid = true;
+    return decode(utf8, offset, valid);
+}
+
+void appendUtf8(std::string& out, char32_t scalar)
+{
+    if (!isScalar(scalar))
+        scalar = replacementCharacter;
+    if (scalar < 0x80) {
+        out += static_cast<char>(scalar);
+    } else if (scalar < 0x800) {
+        out += static_cast<char>(0xC0 | (scalar >> 6));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else if (scalar < 0x10000) {
+        out += static_cast<char>(0xE0 | (scalar >> 12));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (scalar >> 18));
+        out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (scalar & 0x3F));
+    }
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    std::size_t offset = 0;
+    bool valid = true;
+    while (valid && offset < bytes.size())
+        decode(bytes, offset, valid);
+    return valid;
+}
+
+std::string toValidUtf8(std::string_view bytes)
+{
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    std::size_t offset = 0;
+    while (offset < bytes.size())
+        appendUtf8(out, decodeUtf8(bytes, offset));
+    return out;
+}
+
+bool containsCaseInsensitive(std::string_view haystack, std::string_view needle)
+{
+    if (needle.empty())
+        return true;
+    // ASCII folds to ASCII only when both sides are ASCII: "ß" folds to "ss" and the Kelvin sign
+    // to "k", so a non-ASCII haystack needs full folding even for an ASCII needle.
+    if (isAscii(needle) && isAscii(haystack)) {
+        const auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
+                                       [](char a, char b) { return asciiLower(a) == asciiLower(b); });
+        return found != haystack.end();
+    }
+    const icu::UnicodeString foldedNeedle = folded(needle);
+    return folded(haystack).indexOf(foldedNeedle) >= 0;
+}
+
+} // namespace brimla::text

@@ -1,7 +1,8 @@
 #pragma once
 
 // Text utilities over UTF-8. "Characters" are user-perceived characters (extended grapheme
-// clusters); invalid UTF-8 counts one character per replaced sequence and never fails.
+// clusters). Invalid UTF-8 never fails: each ill-formed sequence (the longest start of a
+// well-formed one, else a single byte) reads as one U+FFFD, as in ICU.
 
 #include <cstddef>
 #include <string>
@@ -27,11 +28,11 @@ std::string_view trimSpacesAndNewlines(std::string_view utf8);
 // True when any character of the text belongs to "spaces and newlines".
 bool containsSpaceOrNewline(std::string_view utf8);
 
-// Decodes one scalar at `offset` and advances it; an invalid sequence yields U+FFFD and
-// advances by one byte.
+// Decodes one scalar at `offset` (which must be inside the text) and advances it; an ill-formed
+// sequence yields U+FFFD and advances past that sequence, at least one byte.
 char32_t decodeUtf8(std::string_view utf8, std::size_t& offset);
 
-// Appends the UTF-8 form of a scalar.
+// Appends the UTF-8 form of a scalar; a surrogate or a value past U+10FFFF appends U+FFFD.
 void appendUtf8(std::string& out, char32_t scalar);
 
 // True when the bytes are well-formed UTF-8.
