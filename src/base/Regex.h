@@ -49,7 +49,8 @@ public:
     bool search(std::string_view text) const;
     // True when the pattern matches the whole text.
     bool matchesWhole(std::string_view text) const;
-    // The first match at or after byte offset `from`, or none.
+    // The first match at or after byte offset `from`, or none. `from` must be at a character
+    // boundary, such as the end of a previous match.
     std::optional<Match> firstMatch(std::string_view text, std::size_t from = 0) const;
     // Every non-overlapping match, left to right.
     std::vector<Match> allMatches(std::string_view text) const;

@@ -1,1 +1,156 @@
-// placeholder: not written yet
+#include "base/Regex.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brimla {
+namespace {
+
+TEST(RegexTest, SearchesAndMatchesWholeText)
+{
+    struct Case {
+        const char* pattern;
+        unsigned options;
+        std::string_view text;
+        bool found;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"b+", Regex::None, "abbbc", true, false},
+        {"b+", Regex::None, "bbb", true, true},
+        {"b+", Regex::None, "ac", false, false},
+        {"\\p{L}+", Regex::None, "\u00E9t\u00E9", true, true},
+        {"\\s", Regex::None, "a\u3000b", true, false}, // Unicode-aware classes
+        {"^\\d{3}$", Regex::None, "123", true, true},
+        {"\u00E4bc", Regex::CaseInsensitive, "X\u00C4BC", true, false},
+        {"\u00E4bc", Regex::None, "X\u00C4BC", false, false},
+        {"^b$", Regex::None, "a\nb\nc", false, false},
+        {"^b$", Regex::AnchorsMatchLines, "a\nb\nc", true, false},
+        {"a.b", Regex::None, "a\nb", false, false},
+        {"a.b", Regex::DotMatchesLineSeparators, "a\nb", true, true},
+        {"^B.C$", Regex::CaseInsensitive | Regex::AnchorsMatchLines | Regex::DotMatchesLineSeparators,
+         "a\nb\nc\nd", true, false},
+        {"", Regex::None, "anything", true, false},
+        {"", Regex::None, "", true, true},
+    };
+    for (const Case& c : cases) {
+        const Regex regex(c.pattern, c.options);
+        EXPECT_EQ(regex.search(c.text), c.found) << c.pattern << " in " << c.text;
+        EXPECT_EQ(regex.matchesWhole(c.text), c.whole) << c.pattern << " in " << c.text;
+    }
+}
+
+TEST(RegexTest, RejectsBadPatternsWithTheReason)
+{
+    try {
+        Regex regex("(a");
+        FAIL() << "compiled an unbalanced pattern";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("U_REGEX_MISMATCHED_PAREN"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_THROW(Regex("[a-"), std::invalid_argument);
+    EXPECT_THROW(Regex("a{2,1}"), std::invalid_argument);
+}
+
+TEST(RegexTest, ReportsByteOffsetsAndGroups)
+{
+    // "h" 1 byte, "é" 2, "llo " 4: "wörld" starts at byte 7 and takes 6 bytes.
+    const std::string text = "h\u00E9llo w\u00F6rld 42";
+    const Regex regex("(w\\p{L}+)(?: (x))?");
+    const std::optional<Regex::Match> match = regex.firstMatch(text);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->begin(), 7u);
+    EXPECT_EQ(match->end(), 13u);
+    ASSERT_EQ(match->groups.size(), 3u);
+    EXPECT_EQ(match->group(text, 0), "w\u00F6rld");
+    EXPECT_EQ(match->group(text, 1), "w\u00F6rld");
+    EXPECT_FALSE(match->groups[2].matched);
+    EXPECT_EQ(match->group(text, 2), "");
+    EXPECT_THROW(match->group(text, 3), std::out_of_range);
+}
+
+TEST(RegexTest, FirstMatchStartsAtTheGivenOffset)
+{
+    const std::string text = "\u00E91 \u00E922 \u00E9333";
+    const Regex regex("\u00E9(\\d+)");
+    const auto first = regex.firstMatch(text, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->group(text, 1), "1");
+    const auto second = regex.firstMatch(text, first->end());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->begin(), 4u);
+    EXPECT_EQ(second->group(text, 1), "22");
+    EXPECT_FALSE(regex.firstMatch(text, 11)); // the last digits, past the last "é"
+    EXPECT_FALSE(regex.firstMatch(text, text.size()));
+    EXPECT_FALSE(regex.firstMatch(text, text.size() + 1));
+}
+
+TEST(RegexTest, FindsEveryMatch)
+{
+    const std::string text = "a1b22\u00E9333";
+    const std::vector<Regex::Match> matches = Regex("\\d+").allMatches(text);
+    ASSERT_EQ(matches.size(), 3u);
+    EXPECT_EQ(matches[0].group(text, 0), "1");
+    EXPECT_EQ(matches[1].group(text, 0), "22");
+    EXPECT_EQ(matches[2].group(text, 0), "333");
+    EXPECT_EQ(matches[2].begin(), 7u);
+
+    // Empty matches advance instead of repeating: before "a", before "b" and at the end.
+    EXPECT_EQ(Regex("x*").allMatches("ab").size(), 3u);
+    EXPECT_TRUE(Regex("z").allMatches(text).empty());
+}
+
+TEST(RegexTest, ReplacesLiterally)
+{
+    struct Case {
+        const char* pattern;
+        std::string_view text;
+        std::string_view replacement;
+        std::string_view result;
+    };
+    const Case cases[] = {
+        {"\\s+", "a \t\n b", " ", "a b"},
+        {"\\s+", "a\u00A0\u2003b\u2028c", " ", "a b c"},
+        {"\\s+", "  lead and trail  ", "", "leadandtrail"},
+        {"(\\d+)", "x1y22", "$1", "x$1y$1"},
+        {"\\d", "a1", "\\\\", "a\\\\"},
+        {"\u00F6", "w\u00F6rld w\u00F6rd", "\u00F8", "w\u00F8rld w\u00F8rd"},
+        {"q", "no match", "!", "no match"},
+        {"", "ab", "-", "-a-b-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Regex(c.pattern).replaceAll(c.text, c.replacement), c.result)
+            << c.pattern << " in " << c.text;
+}
+
+TEST(RegexTest, OneRegexServesSeveralThreadsAtOnce)
+{
+    const Regex regex("(\\p{L}+)=(\\d+)");
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&regex, &wrong, t] {
+            const std::string key(static_cast<std::size_t>(t + 1), static_cast<char>('a' + t));
+            const std::string text = "x " + key + "=" + std::to_string(t * 111) + " " + key + "=7";
+            for (int i = 0; i < 300; ++i) {
+                const std::vector<Regex::Match> matches = regex.allMatches(text);
+                if (matches.size() != 2 || matches[0].group(text, 1) != key ||
+                    matches[0].group(text, 2) != std::to_string(t * 111) ||
+                    matches[1].group(text, 2) != "7" || regex.replaceAll(text, "_") != "x _ _" ||
+                    !regex.search(text))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+} // namespace brimla
