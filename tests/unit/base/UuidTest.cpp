@@ -1,1 +1,56 @@
-// placeholder: not written yet
+#include "base/Uuid.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace brimla {
+namespace {
+
+TEST(UuidTest, RandomIsVersion4WithTheRfcVariant)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 50; ++i) {
+        const std::string text = Uuid::random().toString();
+        ASSERT_EQ(text.size(), 36u);
+        EXPECT_EQ(text[14], '4') << text;
+        EXPECT_NE(std::string("89ab").find(text[19]), std::string::npos) << text;
+        seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), 50u);
+}
+
+TEST(UuidTest, FormatsLowerCaseAndParsesEitherCase)
+{
+    const std::optional<Uuid> upper = Uuid::parse("123E4567-E89B-12D3-A456-426614174000");
+    ASSERT_TRUE(upper);
+    EXPECT_EQ(upper->toString(), "123e4567-e89b-12d3-a456-426614174000");
+    EXPECT_EQ(Uuid::parse("123e4567-e89b-12d3-a456-426614174000"), upper);
+    EXPECT_FALSE(upper->isNil());
+
+    const Uuid random = Uuid::random();
+    EXPECT_EQ(Uuid::parse(random.toString()), random);
+
+    EXPECT_TRUE(Uuid().isNil());
+    EXPECT_EQ(Uuid().toString(), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(Uuid::parse("00000000-0000-0000-0000-000000000000"), Uuid());
+}
+
+TEST(UuidTest, RejectsOtherForms)
+{
+    const char* rejected[] = {
+        "",
+        "123e4567e89b12d3a456426614174000",       // no hyphens
+        "{123e4567-e89b-12d3-a456-426614174000}", // braces
+        "123e4567-e89b-12d3-a456-42661417400",    // short
+        "123e4567-e89b-12d3-a456-4266141740000",  // long
+        "123e4567-e89b-12d3-a456-42661417400g",   // not hex
+        "123e4567-e89b12d3--a456-426614174000",   // hyphen misplaced
+        "123e4567+e89b-12d3-a456-426614174000",
+        " 23e4567-e89b-12d3-a456-426614174000",
+    };
+    for (const char* text : rejected)
+        EXPECT_FALSE(Uuid::parse(text)) << text;
+}
+
+} // namespace
+} // namespace brimla
