@@ -45,7 +45,8 @@ public:
 
 private:
     using Key = std::pair<SystemTime, TimerId>; // deadline, then posting order
-    bool popDue(Task& task);
+    // Takes out the first task whose deadline is at or before `limit`.
+    bool popDue(SystemTime limit, Task& task, SystemTime& deadline);
 
     ManualClock& m_clock;
     std::thread::id m_mainThread;

@@ -13,6 +13,9 @@ public:
     RepeatingTimer(const RepeatingTimer&) = delete;
     RepeatingTimer& operator=(const RepeatingTimer&) = delete;
 
+    // Cancels the next tick for good; a tick may stop its own timer.
+    void stop();
+
     double interval() const { return m_interval; }
 
 private:
