@@ -5,6 +5,7 @@
 #include "history/Sqlite.h"
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 namespace brimla {
@@ -31,6 +32,20 @@ std::int64_t textHash(std::string_view text)
         hash *= 1099511628211ull;
     }
     return static_cast<std::int64_t>(hash);
+}
+
+// A missing or empty file becomes a new store; anything else must start with SQLite's header.
+bool looksLikeSqliteFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return true; // missing, or unreadable: SQLite reports which
+    char header[16] = {};
+    in.read(header, sizeof header);
+    const auto got = in.gcount();
+    if (got == 0)
+        return true;
+    return got == sizeof header && std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
 }
 
 constexpr std::int64_t pendingOrderBase = std::int64_t{1} << 62;
@@ -73,11 +88,18 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
             return failure("no such file");
     }
 
+    // SQLite itself would open a file of another kind, and on closing it could take the store's
+    // "-wal" and "-shm" companions with it; refuse such a file before SQLite touches it.
+    if (!looksLikeSqliteFile(file))
+        return failure("file is not a database");
+
     auto database = std::make_shared<Database>(file, options.readOnly, options.createIfMissing);
     sqlite::Connection& connection = database->connection;
     if (!connection.isOpen())
         return failure(connection.error());
     connection.setBusyTimeout(options.busyTimeoutMilliseconds);
+    // Until the file is known to be a good store, closing must leave its write-ahead log in place.
+    connection.setPersistentWal(true);
 
     // Reading the markers is the first access to the file: a file that is not SQLite fails here.
     std::int64_t applicationId = 0, storeVersion = 0, objectCount = 0;
@@ -139,6 +161,7 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
     }
     if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"))
         return failure(connection.error());
+    connection.setPersistentWal(false);
 
     return OpenResult{std::unique_ptr<HistoryStore>(new HistoryStore(file, std::move(database))), {}};
 }

@@ -32,6 +32,12 @@ bool Connection::execute(std::string_view sql)
     return sqlite3_exec(m_db, statements.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void Connection::setPersistentWal(bool persistent)
+{
+    int value = persistent ? 1 : 0;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &value);
+}
+
 std::string Connection::error() const
 {
     return m_db ? sqlite3_errmsg(m_db) : m_openError;

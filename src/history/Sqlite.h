@@ -29,6 +29,8 @@ public:
     bool execute(std::string_view sql);
     std::string error() const;
     void setBusyTimeout(int milliseconds);
+    // While set, closing the connection keeps the "-wal" file instead of removing it.
+    void setPersistentWal(bool persistent);
 
 private:
     sqlite3* m_db = nullptr;

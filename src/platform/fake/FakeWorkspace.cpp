@@ -63,8 +63,8 @@ void FakeWorkspace::activationRequested(FakeRunningApplication& app)
             continue;
         std::weak_ptr<FakeRunningApplication> target = candidate;
         m_queue.postAfter(m_activationDelay, [this, target] {
-            if (auto app = target.lock(); app && !app->isTerminated())
-                bringToFront(app);
+            if (auto activated = target.lock(); activated && !activated->isTerminated())
+                bringToFront(activated);
         });
         return;
     }

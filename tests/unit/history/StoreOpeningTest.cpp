@@ -34,31 +34,37 @@ TEST_F(StoreOpeningTest, BackupNameUsesWholeSecondsSince1970)
 
 TEST_F(StoreOpeningTest, SetsAsideAnUnreadableStoreWithItsCompanions)
 {
-    for (const bool withCompanions : {true, false}) {
-        SCOPED_TRACE(withCompanions ? "with -wal and -shm" : "store file alone");
-        test::TempDir scratch;
-        const auto where = scratch / "Brimla Clipboard";
-        test::writeFile(where / "clipboard.store", "garbage that is not a database at all, not even close");
-        if (withCompanions) {
-            test::writeFile(where / "clipboard.store-wal", "old wal");
-            test::writeFile(where / "clipboard.store-shm", "old shm");
+    // Text where a database should be, and a database whose pages after the header are damaged.
+    const std::string brokenStores[] = {"garbage that is not a database at all, not even close",
+                                        std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')};
+    for (const std::string& broken : brokenStores) {
+        for (const bool withCompanions : {true, false}) {
+            SCOPED_TRACE(withCompanions ? "with -wal and -shm" : "store file alone");
+            test::TempDir scratch;
+            const auto where = scratch / "Brimla Clipboard";
+            test::writeFile(where / "clipboard.store", broken);
+            if (withCompanions) {
+                test::writeFile(where / "clipboard.store-wal", "old wal");
+                test::writeFile(where / "clipboard.store-shm", "old shm");
+            }
+            StoreState::resetBackupName.reset();
+
+            auto result = openStoreSettingAside(where, clock);
+            ASSERT_TRUE(result.store) << result.error;
+            EXPECT_EQ(StoreState::resetBackupName, "backup-1765000123-clipboard.store");
+            // Nothing is lost: the old files are moved, byte for byte.
+            EXPECT_EQ(test::readFile(where / "backup-1765000123-clipboard.store"), broken);
+            EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-wal"), withCompanions);
+            EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-shm"), withCompanions);
+            if (withCompanions) {
+                EXPECT_EQ(test::readFile(where / "backup-1765000123-clipboard.store-wal"), "old wal");
+            }
+
+            // The fresh store works and starts empty.
+            EXPECT_EQ(result.store->count(), 0u);
+            result.store->insert(test::makeTextItem("new", clock.now()));
+            EXPECT_TRUE(result.store->save().ok);
         }
-        StoreState::resetBackupName.reset();
-
-        auto result = openStoreSettingAside(where, clock);
-        ASSERT_TRUE(result.store) << result.error;
-        EXPECT_EQ(StoreState::resetBackupName, "backup-1765000123-clipboard.store");
-        EXPECT_EQ(test::readFile(where / "backup-1765000123-clipboard.store"),
-                  "garbage that is not a database at all, not even close");
-        EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-wal"), withCompanions);
-        EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-shm"), withCompanions);
-        if (withCompanions)
-            EXPECT_EQ(test::readFile(where / "backup-1765000123-clipboard.store-wal"), "old wal");
-
-        // The fresh store works and starts empty.
-        EXPECT_EQ(result.store->count(), 0u);
-        result.store->insert(test::makeTextItem("new", clock.now()));
-        EXPECT_TRUE(result.store->save().ok);
     }
 }
 

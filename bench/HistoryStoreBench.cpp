@@ -1,0 +1,72 @@
+#include "BenchStores.h"
+
+#include "history/HistorySearch.h"
+
+#include <benchmark/benchmark.h>
+
+namespace brimla::bench {
+namespace {
+
+// One new text item inserted and saved, as the monitor does for each copy.
+void insertAndSaveOneTextItem(benchmark::State& state)
+{
+    auto store = openCopyOfStoreWithItems(static_cast<std::size_t>(state.range(0)));
+    double seconds = 1'800'000'000.0;
+    for (auto _ : state) {
+        ClipboardItem item;
+        item.id = Uuid::random();
+        item.textContent = "a freshly copied line of text " + std::to_string(seconds);
+        item.sourceAppName = "Text Editor";
+        item.createdAt = timeFromSecondsSince1970(seconds += 1.0);
+        store->insert(item);
+        if (!store->save().ok)
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(insertAndSaveOneTextItem)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The picker's and the history window's first page.
+void newestHundred(benchmark::State& state)
+{
+    auto store = openCopyOfStoreWithItems(static_cast<std::size_t>(state.range(0)));
+    FetchDescriptor newest;
+    newest.newestFirst = true;
+    newest.limit = 100;
+    for (auto _ : state) {
+        auto items = store->fetch(newest);
+        benchmark::DoNotOptimize(items);
+    }
+}
+BENCHMARK(newestHundred)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// Looking up an equal text, as every copy of text does.
+void findEqualText(benchmark::State& state)
+{
+    auto store = openCopyOfStoreWithItems(100'000);
+    FetchDescriptor sameText;
+    sameText.textContentEquals = "a text that is not in the history";
+    sameText.limit = 1;
+    for (auto _ : state) {
+        auto items = store->fetch(sameText);
+        benchmark::DoNotOptimize(items);
+    }
+}
+BENCHMARK(findEqualText)->Unit(benchmark::kMicrosecond);
+
+// A search over the whole history, by text and by application, ignoring case.
+void searchWholeHistory(benchmark::State& state)
+{
+    auto store = openCopyOfStoreWithItems(100'000);
+    FetchDescriptor all;
+    all.newestFirst = true;
+    std::size_t matches = 0;
+    for (auto _ : state) {
+        auto items = store->fetch(all);
+        matches = filterBySearch(std::move(*items), "KØBENHAVN 99").size();
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+}
+BENCHMARK(searchWholeHistory)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace brimla::bench
