@@ -84,8 +84,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
 
 std::string builtProgram(const std::string& relativePath)
 {
-    const char* buildDir = std::getenv("BRIMLA_BUILD_DIR");
-    return std::string(buildDir ? buildDir : ".") + "/" + relativePath;
+    return std::string(BRIMLA_BUILD_DIR) + "/" + relativePath;
 }
 
 } // namespace brimla::test
