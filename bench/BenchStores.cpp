@@ -26,8 +26,9 @@ std::filesystem::path benchFolder()
 
 std::string sampleText(std::size_t i)
 {
-    static const char* const words[] = {"invoice", "meeting", "blåbær", "https://example.com/page", "total",
-                                        "42", "notes", "København", "project", "deadline", "réunion", "TODO"};
+    static const char* const words[] = {"invoice", "meeting",  "blåbær",  "https://example.com/page",
+                                        "total",   "42",       "notes",   "København",
+                                        "project", "deadline", "réunion", "TODO"};
     std::string text;
     const std::size_t length = 6 + i % 30;
     for (std::size_t w = 0; w < length; ++w) {

@@ -1,7 +1,5 @@
 #include "BenchStores.h"
 
-#include "history/HistorySearch.h"
-
 #include <benchmark/benchmark.h>
 
 namespace brimla::bench {
@@ -57,16 +55,16 @@ BENCHMARK(findEqualText)->Unit(benchmark::kMicrosecond);
 void searchWholeHistory(benchmark::State& state)
 {
     auto store = openCopyOfStoreWithItems(100'000);
-    FetchDescriptor all;
-    all.newestFirst = true;
+    FetchDescriptor matching;
+    matching.newestFirst = true;
+    matching.matchingSearch = state.range(0) ? "KØBENHAVN 99" : "deadline 99";
     std::size_t matches = 0;
-    for (auto _ : state) {
-        auto items = store->fetch(all);
-        matches = filterBySearch(std::move(*items), "KØBENHAVN 99").size();
-    }
+    for (auto _ : state)
+        matches = store->fetch(matching)->size();
     state.counters["matches"] = static_cast<double>(matches);
 }
-BENCHMARK(searchWholeHistory)->Unit(benchmark::kMillisecond);
+// 0: an ASCII needle; 1: a needle that needs full case folding.
+BENCHMARK(searchWholeHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace brimla::bench

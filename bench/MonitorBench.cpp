@@ -1,6 +1,5 @@
 #include "AllocationCounter.h"
 #include "BenchStores.h"
-
 #include "base/ManualMainQueue.h"
 #include "history/ClipboardMonitor.h"
 #include "platform/fake/FakePasteboard.h"
@@ -32,8 +31,8 @@ void idleCheck(benchmark::State& state)
     const std::uint64_t before = allocationCount();
     for (auto _ : state)
         rig.monitor.check();
-    state.counters["allocations/check"] = benchmark::Counter(
-        static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocations/check"] = benchmark::Counter(static_cast<double>(allocationCount() - before),
+                                                             benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(idleCheck);
 

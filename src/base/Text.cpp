@@ -265,17 +265,32 @@ std::string toValidUtf8(std::string_view bytes)
 
 bool containsCaseInsensitive(std::string_view haystack, std::string_view needle)
 {
-    if (needle.empty())
+    return CaseInsensitiveFinder(needle).isFoundIn(haystack);
+}
+
+struct CaseInsensitiveFinder::Folded {
+    icu::UnicodeString needle;
+};
+
+CaseInsensitiveFinder::CaseInsensitiveFinder(std::string_view needle)
+    : m_needle(needle), m_needleIsAscii(isAscii(needle)), m_folded(std::make_unique<Folded>(Folded{folded(needle)}))
+{
+}
+
+CaseInsensitiveFinder::~CaseInsensitiveFinder() = default;
+
+bool CaseInsensitiveFinder::isFoundIn(std::string_view haystack) const
+{
+    if (m_needle.empty())
         return true;
     // ASCII folds to ASCII only when both sides are ASCII: "ß" folds to "ss" and the Kelvin sign
     // to "k", so a non-ASCII haystack needs full folding even for an ASCII needle.
-    if (isAscii(needle) && isAscii(haystack)) {
-        const auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
+    if (m_needleIsAscii && isAscii(haystack)) {
+        const auto found = std::search(haystack.begin(), haystack.end(), m_needle.begin(), m_needle.end(),
                                        [](char a, char b) { return asciiLower(a) == asciiLower(b); });
         return found != haystack.end();
     }
-    const icu::UnicodeString foldedNeedle = folded(needle);
-    return folded(haystack).indexOf(foldedNeedle) >= 0;
+    return folded(haystack).indexOf(m_folded->needle) >= 0;
 }
 
 } // namespace brimla::text

@@ -5,6 +5,7 @@
 // well-formed one, else a single byte) reads as one U+FFFD, as in ICU.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,22 @@ std::string toValidUtf8(std::string_view bytes);
 
 // Localized, case-insensitive "contains" (Unicode full case folding). An empty needle matches.
 bool containsCaseInsensitive(std::string_view haystack, std::string_view needle);
+
+// The same test for one needle against many texts: the needle is folded once.
+class CaseInsensitiveFinder final {
+public:
+    explicit CaseInsensitiveFinder(std::string_view needle);
+    ~CaseInsensitiveFinder();
+    CaseInsensitiveFinder(const CaseInsensitiveFinder&) = delete;
+    CaseInsensitiveFinder& operator=(const CaseInsensitiveFinder&) = delete;
+
+    bool isFoundIn(std::string_view haystack) const;
+
+private:
+    struct Folded;
+    std::string m_needle;
+    bool m_needleIsAscii;
+    std::unique_ptr<Folded> m_folded;
+};
 
 } // namespace brimla::text

@@ -3,14 +3,12 @@
 #include "base/Clock.h"
 #include "base/Text.h"
 #include "cli/HistoryJson.h"
-#include "history/HistorySearch.h"
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
 #include "platform/linux/XdgPaths.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 namespace brimla::cli {
@@ -38,7 +36,8 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& argume
         } else if (argument == "--limit") {
             const auto value = takeValue();
             std::size_t limit = 0;
-            if (!value || std::from_chars(value->data(), value->data() + value->size(), limit).ec != std::errc() ||
+            if (!value ||
+                std::from_chars(value->data(), value->data() + value->size(), limit).ec != std::errc() ||
                 std::to_string(limit) != *value)
                 return "--limit needs a whole number";
             parsed.limit = limit;
@@ -125,8 +124,8 @@ void printItems(const std::vector<ClipboardItem>& items, bool json, std::ostream
     }
     const SystemTime now = SystemClock().now();
     for (const ClipboardItem& item : items) {
-        out << item.id.toString() << '\t' << item.relativeDate(now) << '\t' << item.sourceAppName.value_or("-")
-            << '\t' << item.displayTitle() << '\n';
+        out << item.id.toString() << '\t' << item.relativeDate(now) << '\t'
+            << item.sourceAppName.value_or("-") << '\t' << item.displayTitle() << '\n';
     }
 }
 
@@ -154,15 +153,14 @@ int search(Invocation& invocation, const HistoryArguments& arguments)
     auto store = openStore(invocation);
     if (!store)
         return failure;
-    FetchDescriptor newest;
-    newest.newestFirst = true;
-    auto items = store->fetch(newest);
-    if (!items)
+    FetchDescriptor matching;
+    matching.newestFirst = true;
+    matching.matchingSearch = arguments.positional.front();
+    matching.limit = arguments.limit;
+    const auto matches = store->fetch(matching);
+    if (!matches)
         return reportError(invocation.err, store->lastError());
-    auto matches = filterBySearch(std::move(*items), arguments.positional.front());
-    if (arguments.limit && matches.size() > *arguments.limit)
-        matches.resize(*arguments.limit);
-    printItems(matches, arguments.json, invocation.out);
+    printItems(*matches, arguments.json, invocation.out);
     return success;
 }
 
@@ -185,23 +183,29 @@ int show(Invocation& invocation, const HistoryArguments& arguments)
             invocation.out << *item->textContent;
             return success;
         }
-        const ExternalBytes& bytes = flavor == "html" ? item->htmlData : flavor == "rtf" ? item->rtfData : item->imageData;
+        const ExternalBytes& bytes = flavor == "html"  ? item->htmlData
+                                     : flavor == "rtf" ? item->rtfData
+                                                       : item->imageData;
         if (!bytes)
             return reportError(invocation.err, "the item has no " + flavor + " flavor");
         const Bytes* data = bytes.get();
         if (!data)
-            return reportError(invocation.err, "cannot read the item's " + flavor + " flavor: " + store->lastError());
-        invocation.out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+            return reportError(invocation.err,
+                               "cannot read the item's " + flavor + " flavor: " + store->lastError());
+        invocation.out.write(reinterpret_cast<const char*>(data->data()),
+                             static_cast<std::streamsize>(data->size()));
         return success;
     }
 
     if (arguments.json) {
         nlohmann::json json = itemJson(*item, true);
-        for (const auto& [name, field] : {std::pair{"rtf", &item->rtfData}, std::pair{"html", &item->htmlData}}) {
+        for (const auto& [name, field] :
+             {std::pair{"rtf", &item->rtfData}, std::pair{"html", &item->htmlData}}) {
             const Bytes* data = field->get();
             json[name] = data ? nlohmann::json(stringFromBytes(*data)) : nlohmann::json(nullptr);
         }
-        json["imageBytes"] = item->imageData ? nlohmann::json(item->imageData.size()) : nlohmann::json(nullptr);
+        json["imageBytes"] =
+            item->imageData ? nlohmann::json(item->imageData.size()) : nlohmann::json(nullptr);
         invocation.out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return success;
     }
@@ -267,7 +271,8 @@ int clear(Invocation& invocation, const HistoryArguments& arguments)
 int runHistoryCommand(Invocation& invocation)
 {
     if (invocation.arguments.empty())
-        return reportError(invocation.err, "history needs a command: list, show, search, delete or clear", usageError);
+        return reportError(invocation.err, "history needs a command: list, show, search, delete or clear",
+                           usageError);
     const std::string command = invocation.arguments.front();
     HistoryArguments arguments;
     const std::vector<std::string> rest(invocation.arguments.begin() + 1, invocation.arguments.end());

@@ -1,25 +1,23 @@
 #include "cli/HistoryJson.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 namespace brimla::cli {
 
 std::string iso8601(SystemTime time)
 {
-    const auto milliseconds =
-        std::chrono::floor<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    const std::time_t seconds = static_cast<std::time_t>(milliseconds >= 0 ? milliseconds / 1000
-                                                                            : (milliseconds - 999) / 1000);
+    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const std::time_t seconds =
+        static_cast<std::time_t>(milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000);
     const long fraction = static_cast<long>(milliseconds - static_cast<long long>(seconds) * 1000);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, fraction);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, fraction);
     return buffer;
 }
 
@@ -43,7 +41,8 @@ nlohmann::json itemJson(const ClipboardItem& item, bool withText)
     json["id"] = item.id.toString();
     json["contentType"] = std::string(rawValue(item.contentType));
     json["title"] = item.displayTitle();
-    json["sourceAppName"] = item.sourceAppName ? nlohmann::json(*item.sourceAppName) : nlohmann::json(nullptr);
+    json["sourceAppName"] =
+        item.sourceAppName ? nlohmann::json(*item.sourceAppName) : nlohmann::json(nullptr);
     json["createdAt"] = iso8601(item.createdAt);
     json["flavors"] = flavorNames(item);
     json["isURL"] = item.isURL();

@@ -64,7 +64,9 @@ bool ClipboardMonitor::isConfidential() const
     const auto types = m_services.pasteboard.types();
     if (!types)
         return false;
-    const auto has = [&](std::string_view type) { return std::find(types->begin(), types->end(), type) != types->end(); };
+    const auto has = [&](std::string_view type) {
+        return std::find(types->begin(), types->end(), type) != types->end();
+    };
     if (has(pasteboard_type::concealed))
         return true;
     if (has(pasteboard_type::passwordManagerHint)) {
@@ -132,8 +134,8 @@ std::optional<Bytes> ClipboardMonitor::capped(std::optional<Bytes> data, std::st
         return std::nullopt;
     if (data->size() > flavourCap) {
         const std::string name(flavor);
-        m_log.info("Skipping %s flavor: %ld bytes over the %ld byte cap", name.c_str(), static_cast<long>(data->size()),
-                   static_cast<long>(flavourCap));
+        m_log.info("Skipping %s flavor: %ld bytes over the %ld byte cap", name.c_str(),
+                   static_cast<long>(data->size()), static_cast<long>(flavourCap));
         return std::nullopt;
     }
     return data;

@@ -23,8 +23,7 @@ struct MigrationStage {
 
 struct ClipboardSchemaV1 {
     static constexpr VersionedSchema schema{
-        "1.0.0",
-        1,
+        "1.0.0", 1,
         R"sql(
 CREATE TABLE items (
     pk INTEGER PRIMARY KEY,

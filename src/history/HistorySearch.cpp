@@ -2,21 +2,23 @@
 
 #include "base/Text.h"
 
-#include <algorithm>
-
 namespace brimla {
 
 bool matchesSearch(const ClipboardItem& item, std::string_view search)
 {
-    if (search.empty())
-        return true;
-    return (item.textContent && text::containsCaseInsensitive(*item.textContent, search)) ||
-           (item.sourceAppName && text::containsCaseInsensitive(*item.sourceAppName, search));
+    return matchesSearch(item, text::CaseInsensitiveFinder(search));
+}
+
+bool matchesSearch(const ClipboardItem& item, const text::CaseInsensitiveFinder& search)
+{
+    return (item.textContent && search.isFoundIn(*item.textContent)) ||
+           (item.sourceAppName && search.isFoundIn(*item.sourceAppName));
 }
 
 std::vector<ClipboardItem> filterBySearch(std::vector<ClipboardItem> items, std::string_view search)
 {
-    std::erase_if(items, [&](const ClipboardItem& item) { return !matchesSearch(item, search); });
+    const text::CaseInsensitiveFinder finder(search);
+    std::erase_if(items, [&](const ClipboardItem& item) { return !matchesSearch(item, finder); });
     return items;
 }
 

@@ -1,12 +1,15 @@
 #include "history/HistoryStore.h"
 
 #include "base/Log.h"
+#include "base/Text.h"
 #include "history/HistorySchema.h"
+#include "history/HistorySearch.h"
 #include "history/Sqlite.h"
 
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <sqlite3.h>
 
 namespace brimla {
 namespace {
@@ -45,7 +48,33 @@ bool looksLikeSqliteFile(const std::filesystem::path& file)
     const auto got = in.gcount();
     if (got == 0)
         return true;
-    return got == sizeof header && std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
+    return got == sizeof header &&
+           std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
+}
+
+// brimla_search(needle, text, app): the history search, run inside SQLite so that only matching
+// rows become records. The folded needle is kept with the statement between rows.
+void searchFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    auto* finder = static_cast<text::CaseInsensitiveFinder*>(sqlite3_get_auxdata(context, 0));
+    if (!finder) {
+        const auto* needle = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+        finder = new text::CaseInsensitiveFinder(needle ? needle : "");
+        sqlite3_set_auxdata(context, 0, finder,
+                            [](void* p) { delete static_cast<text::CaseInsensitiveFinder*>(p); });
+        finder = static_cast<text::CaseInsensitiveFinder*>(sqlite3_get_auxdata(context, 0));
+        if (!finder) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    bool found = false;
+    for (int i = 1; i <= 2 && !found; ++i) {
+        if (const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(arguments[i])))
+            found = finder->isFoundIn(
+                std::string_view(value, static_cast<std::size_t>(sqlite3_value_bytes(arguments[i]))));
+    }
+    sqlite3_result_int(context, found ? 1 : 0);
 }
 
 constexpr std::int64_t pendingOrderBase = std::int64_t{1} << 62;
@@ -60,7 +89,10 @@ struct HistoryStore::Database {
     sqlite::Connection connection;
     std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements;
 
-    Database(const std::filesystem::path& file, bool readOnly, bool create) : connection(file, readOnly, create) {}
+    Database(const std::filesystem::path& file, bool readOnly, bool create)
+        : connection(file, readOnly, create)
+    {
+    }
 
     // Prepared once per connection; nullptr when the SQL does not compile against this file.
     Statement* statement(std::string_view sql)
@@ -119,10 +151,10 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
     if (isNewFile) {
         if (options.readOnly)
             return failure("the store is empty");
-        const std::string create = std::string("PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;") +
-                                   std::string(current.createStatements) +
-                                   "PRAGMA application_id=" + std::to_string(historyStoreApplicationId) +
-                                   "; PRAGMA user_version=" + std::to_string(current.storeVersion) + "; COMMIT;";
+        const std::string create =
+            std::string("PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;") + std::string(current.createStatements) +
+            "PRAGMA application_id=" + std::to_string(historyStoreApplicationId) +
+            "; PRAGMA user_version=" + std::to_string(current.storeVersion) + "; COMMIT;";
         if (!connection.execute(create)) {
             const std::string reason = connection.error();
             connection.execute("ROLLBACK");
@@ -131,9 +163,9 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
     } else {
         if (applicationId != historyStoreApplicationId)
             return failure("the file is not a Brimla Clipboard history store");
-        const auto* known = std::find_if(std::begin(ClipboardMigrationPlan::schemas),
-                                         std::end(ClipboardMigrationPlan::schemas),
-                                         [&](const VersionedSchema& s) { return s.storeVersion == storeVersion; });
+        const auto* known = std::find_if(
+            std::begin(ClipboardMigrationPlan::schemas), std::end(ClipboardMigrationPlan::schemas),
+            [&](const VersionedSchema& s) { return s.storeVersion == storeVersion; });
         if (known == std::end(ClipboardMigrationPlan::schemas)) {
             return failure("the store has schema version " + std::to_string(storeVersion) +
                            ", which this version does not know (it reads version " +
@@ -143,7 +175,8 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
             if (stage.fromStoreVersion != storeVersion || options.readOnly)
                 continue;
             const std::string migrate = "BEGIN IMMEDIATE;" + std::string(stage.statements) +
-                                        "PRAGMA user_version=" + std::to_string(stage.toStoreVersion) + "; COMMIT;";
+                                        "PRAGMA user_version=" + std::to_string(stage.toStoreVersion) +
+                                        "; COMMIT;";
             if (!connection.execute(migrate)) {
                 const std::string reason = connection.error();
                 connection.execute("ROLLBACK");
@@ -152,7 +185,8 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
             storeVersion = stage.toStoreVersion;
         }
         if (storeVersion != current.storeVersion)
-            return failure("the store has schema version " + std::to_string(storeVersion) + " and needs migrating");
+            return failure("the store has schema version " + std::to_string(storeVersion) +
+                           " and needs migrating");
         if (!connection.execute(current.verifyStatements))
             return failure("its tables do not match schema " + std::string(current.versionIdentifier) + " (" +
                            connection.error() + ")");
@@ -161,6 +195,8 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
     }
     if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"))
         return failure(connection.error());
+    sqlite3_create_function_v2(connection.handle(), "brimla_search", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, searchFunction, nullptr, nullptr, nullptr);
     connection.setPersistentWal(false);
 
     return OpenResult{std::unique_ptr<HistoryStore>(new HistoryStore(file, std::move(database))), {}};
@@ -225,11 +261,15 @@ void HistoryStore::remove(const Uuid& id)
 }
 
 std::optional<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const FetchDescriptor& descriptor,
-                                                                       std::size_t extra)
+                                                                      std::size_t extra)
 {
     std::string clauses;
     if (descriptor.textContentEquals)
         clauses += " WHERE text_hash = ?1 AND text_content = ?2";
+    if (descriptor.matchingSearch)
+        clauses += descriptor.textContentEquals ? " AND " : " WHERE ";
+    if (descriptor.matchingSearch)
+        clauses += "brimla_search(?5, text_content, source_app_name)";
     if (descriptor.newestFirst)
         clauses += " ORDER BY created_at DESC, pk DESC";
     // With pending changes the slice is taken after merging, so read from the start.
@@ -245,6 +285,8 @@ std::optional<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const Fetc
             statement.bind(1, textHash(*descriptor.textContentEquals));
             statement.bind(2, std::string_view(*descriptor.textContentEquals));
         }
+        if (descriptor.matchingSearch)
+            statement.bind(5, std::string_view(*descriptor.matchingSearch));
         if (limit || offset) {
             statement.bind(3, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
             statement.bind(4, static_cast<std::int64_t>(offset));
@@ -284,11 +326,13 @@ HistoryStore::readRows(std::string_view clauses, const std::function<void(sqlite
             if (statement->isNull(column))
                 return ExternalBytes();
             return ExternalBytes::stored(
-                static_cast<std::size_t>(statement->int64(column)), [weakDatabase, pk, field]() -> std::optional<Bytes> {
+                static_cast<std::size_t>(statement->int64(column)),
+                [weakDatabase, pk, field]() -> std::optional<Bytes> {
                     auto database = weakDatabase.lock();
                     if (!database)
                         return std::nullopt;
-                    Statement* read = database->statement("SELECT bytes FROM item_data WHERE item_pk = ?1 AND field = ?2");
+                    Statement* read =
+                        database->statement("SELECT bytes FROM item_data WHERE item_pk = ?1 AND field = ?2");
                     if (!read)
                         return std::nullopt;
                     read->bind(1, pk);
@@ -327,6 +371,8 @@ std::optional<std::vector<ClipboardItem>> HistoryStore::fetch(const FetchDescrip
                 continue;
             if (descriptor.textContentEquals && change.item.textContent != descriptor.textContentEquals)
                 continue;
+            if (descriptor.matchingSearch && !matchesSearch(change.item, *descriptor.matchingSearch))
+                continue;
             rows->push_back(Row{change.item, change.order});
         }
         if (descriptor.newestFirst) {
@@ -359,7 +405,8 @@ std::optional<ClipboardItem> HistoryStore::item(const Uuid& id)
         return it->second.item;
     }
     const std::string idText = id.toString();
-    auto rows = readRows(" WHERE id = ?1", [&](Statement& statement) { statement.bind(1, std::string_view(idText)); });
+    auto rows = readRows(" WHERE id = ?1",
+                         [&](Statement& statement) { statement.bind(1, std::string_view(idText)); });
     if (!rows || rows->empty())
         return std::nullopt;
     return std::move(rows->front().item);
@@ -400,18 +447,21 @@ bool HistoryStore::writeChange(const PendingChange& change)
     const std::string idText = item.id.toString();
     const bool isInsert = change.kind == ChangeKind::insert;
     // A byte field read from the store and never reassigned keeps its stored bytes and size.
-    const auto keeps = [&](const ExternalBytes& bytes) { return !isInsert && bytes.hasValue() && !bytes.isAssigned(); };
+    const auto keeps = [&](const ExternalBytes& bytes) {
+        return !isInsert && bytes.hasValue() && !bytes.isAssigned();
+    };
 
     Statement* write = m_database->statement(
-        isInsert ? "INSERT INTO items (id, content_type, text_content, text_hash, source_app_name, created_at, "
-                   "image_size, rtf_size, html_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-                   "ON CONFLICT (id) DO UPDATE SET content_type = ?2, text_content = ?3, text_hash = ?4, "
-                   "source_app_name = ?5, created_at = ?6, image_size = ?7, rtf_size = ?8, html_size = ?9 "
-                   "RETURNING pk"
-                 : "UPDATE items SET content_type = ?2, text_content = ?3, text_hash = ?4, source_app_name = ?5, "
-                   "created_at = ?6, image_size = CASE WHEN ?10 THEN image_size ELSE ?7 END, "
-                   "rtf_size = CASE WHEN ?11 THEN rtf_size ELSE ?8 END, "
-                   "html_size = CASE WHEN ?12 THEN html_size ELSE ?9 END WHERE id = ?1 RETURNING pk");
+        isInsert
+            ? "INSERT INTO items (id, content_type, text_content, text_hash, source_app_name, created_at, "
+              "image_size, rtf_size, html_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+              "ON CONFLICT (id) DO UPDATE SET content_type = ?2, text_content = ?3, text_hash = ?4, "
+              "source_app_name = ?5, created_at = ?6, image_size = ?7, rtf_size = ?8, html_size = ?9 "
+              "RETURNING pk"
+            : "UPDATE items SET content_type = ?2, text_content = ?3, text_hash = ?4, source_app_name = ?5, "
+              "created_at = ?6, image_size = CASE WHEN ?10 THEN image_size ELSE ?7 END, "
+              "rtf_size = CASE WHEN ?11 THEN rtf_size ELSE ?8 END, "
+              "html_size = CASE WHEN ?12 THEN html_size ELSE ?9 END WHERE id = ?1 RETURNING pk");
     if (!write)
         return false;
     write->bind(1, std::string_view(idText));
@@ -451,7 +501,8 @@ bool HistoryStore::writeChange(const PendingChange& change)
         const Bytes* value = bytes.get();
         if (!value)
             continue;
-        Statement* store = m_database->statement("INSERT INTO item_data (item_pk, field, bytes) VALUES (?1, ?2, ?3)");
+        Statement* store =
+            m_database->statement("INSERT INTO item_data (item_pk, field, bytes) VALUES (?1, ?2, ?3)");
         if (!store)
             return false;
         store->bind(1, pk);

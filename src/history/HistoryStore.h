@@ -21,6 +21,8 @@ class Statement;
 struct FetchDescriptor {
     // Only records whose text equals this exactly.
     std::optional<std::string> textContentEquals;
+    // Only records whose text or source application contains this, ignoring case.
+    std::optional<std::string> matchingSearch;
     // Newest createdAt first; without it the order is unspecified.
     bool newestFirst = false;
     std::optional<std::size_t> limit;

@@ -134,7 +134,8 @@ std::string Statement::text(int column) const
 {
     const auto* data = sqlite3_column_text(m_stmt, column);
     const int size = sqlite3_column_bytes(m_stmt, column);
-    return data ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+    return data ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size))
+                : std::string();
 }
 
 std::optional<std::string> Statement::optionalText(int column) const

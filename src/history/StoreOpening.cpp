@@ -28,7 +28,8 @@ HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& fold
     const std::string backup = storeBackupName(clock.now());
     std::filesystem::rename(file, folder / backup, ignored);
     for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::rename(folder / (std::string(storeFileName) + suffix), folder / (backup + suffix), ignored);
+        std::filesystem::rename(folder / (std::string(storeFileName) + suffix), folder / (backup + suffix),
+                                ignored);
     }
     StoreState::resetBackupName = backup;
     return HistoryStore::open(file, options);

@@ -34,12 +34,14 @@ protected:
         monitor.setContext(opened.store.get());
         monitor.start();
 
-        const auto copy = [&](const std::shared_ptr<FakeRunningApplication>& app, FakePasteboard::Flavours flavours) {
+        const auto copy = [&](const std::shared_ptr<FakeRunningApplication>& app,
+                              FakePasteboard::Flavours flavours) {
             workspace.bringToFront(app);
             pasteboard.writeFromOtherApp(flavours);
             queue.advance(ClipboardMonitor::pollInterval);
         };
-        auto editor = workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 10, ActivationPolicy::Regular});
+        auto editor =
+            workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 10, ActivationPolicy::Regular});
         auto browser = workspace.makeApplication({"chromium", "Chromium", 11, ActivationPolicy::Regular});
         copy(editor, {{std::string(type::string), bytesFromString("  Meeting notes\n\tfor Monday  ")}});
         copy(browser, {{std::string(type::string), bytesFromString("Blåbær pie")},
@@ -51,7 +53,8 @@ protected:
 
     test::ProcessResult brimla(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), {test::builtProgram("src/brimla"), "--store", storeFile.string()});
+        arguments.insert(arguments.begin(),
+                         {test::builtProgram("src/brimla"), "--store", storeFile.string()});
         return test::runProcess(arguments);
     }
 
@@ -100,8 +103,9 @@ TEST_F(CliHistoryTest, ShowsEveryFlavourAndWritesOneAsBytes)
     const std::string textId = idOf(2);
     const auto shown = brimla({"history", "show", textId});
     EXPECT_EQ(shown.exitStatus, 0) << shown.err;
-    for (const char* expected : {"source: Chromium", "--- text ---\nBlåbær pie", "--- html ---\n<b>Blåbær</b> pie",
-                                 "--- rtf ---\n{\\rtf1 Bl\\'e5b\\'e6r pie}"})
+    for (const char* expected :
+         {"source: Chromium", "--- text ---\nBlåbær pie", "--- html ---\n<b>Blåbær</b> pie",
+          "--- rtf ---\n{\\rtf1 Bl\\'e5b\\'e6r pie}"})
         EXPECT_NE(shown.out.find(expected), std::string::npos) << expected << "\n" << shown.out;
 
     EXPECT_EQ(brimla({"history", "show", textId, "--flavor", "html"}).out, "<b>Blåbær</b> pie");
@@ -122,7 +126,8 @@ TEST_F(CliHistoryTest, SearchesTextAndApplicationIgnoringCase)
     EXPECT_EQ(byText[0]["title"], "Blåbær pie");
     const auto byApp = nlohmann::json::parse(brimla({"history", "search", "chromium", "--json"}).out);
     EXPECT_EQ(byApp.size(), 2u);
-    EXPECT_TRUE(nlohmann::json::parse(brimla({"history", "search", "nothing like it", "--json"}).out).empty());
+    EXPECT_TRUE(
+        nlohmann::json::parse(brimla({"history", "search", "nothing like it", "--json"}).out).empty());
 }
 
 TEST_F(CliHistoryTest, DeletesOneItemAndClearsAll)
@@ -145,7 +150,8 @@ TEST_F(CliHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
         int status;
         const char* message;
     } cases[] = {
-        {{"history", "show", "00000000-0000-4000-8000-000000000000"}, 1,
+        {{"history", "show", "00000000-0000-4000-8000-000000000000"},
+         1,
          "no history item with id 00000000-0000-4000-8000-000000000000"},
         // The version digit of a random id is always 4, so this beginning matches none.
         {{"history", "delete", "ffffffff-ffff-f"}, 1, "no history item with id ffffffff-ffff-f"},
@@ -184,8 +190,8 @@ TEST_F(CliHistoryTest, HelpDescribesTheCommands)
 {
     const auto help = test::runProcess({test::builtProgram("src/brimla"), "--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* command : {"history list", "history show", "history search", "history delete", "history clear",
-                                "--store PATH"})
+    for (const char* command : {"history list", "history show", "history search", "history delete",
+                                "history clear", "--store PATH"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 

@@ -8,7 +8,8 @@ namespace brimla::test {
 WriteLockHolder::WriteLockHolder(const std::filesystem::path& file)
 {
     EXPECT_EQ(sqlite3_open(file.c_str(), &m_db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
+    EXPECT_EQ(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(m_db);
 }
 
 WriteLockHolder::~WriteLockHolder()

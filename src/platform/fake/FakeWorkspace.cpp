@@ -30,7 +30,8 @@ void FakeWorkspace::removeActivationObserver(ObserverId id)
     m_observers.erase(id);
 }
 
-std::shared_ptr<FakeRunningApplication> FakeWorkspace::makeApplication(FakeRunningApplication::Properties properties)
+std::shared_ptr<FakeRunningApplication>
+FakeWorkspace::makeApplication(FakeRunningApplication::Properties properties)
 {
     auto app = std::make_shared<FakeRunningApplication>(*this, std::move(properties));
     m_applications.push_back(app);

@@ -36,7 +36,8 @@ TEST(ClipboardItemTitle, CollapsesWhiteSpaceAndCutsAtEightyCharacters)
         {"no text gives the empty title", std::nullopt, ""},
         // "e" + combining acute is one character: 81 of them are cut after 80, never inside one.
         {"characters, not bytes or scalars", repeat("e\u0301", 81), repeat("e\u0301", 80) + "\u2026"},
-        {"flags are one character each", repeat("\U0001F1F3\U0001F1F4", 80), repeat("\U0001F1F3\U0001F1F4", 80)},
+        {"flags are one character each", repeat("\U0001F1F3\U0001F1F4", 80),
+         repeat("\U0001F1F3\U0001F1F4", 80)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(textItem(c.text).displayTitle(), c.title) << c.what;

@@ -30,7 +30,8 @@ protected:
         settings.registerDefaults({{"maxHistoryItems", std::int64_t{500}}});
         auto opened = HistoryStore::open(dir / "clipboard.store");
         store = std::move(opened.store);
-        editor = workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 100, ActivationPolicy::Regular});
+        editor = workspace.makeApplication(
+            {"org.gnome.TextEditor", "Text Editor", 100, ActivationPolicy::Regular});
         workspace.bringToFront(editor);
         queue.runPending();
         monitor.setContext(store.get());
@@ -57,7 +58,8 @@ protected:
     {
         std::vector<std::string> texts;
         for (const ClipboardItem& item : history())
-            texts.push_back(item.contentType == ClipboardContentType::image ? "<image>" : item.textContent.value());
+            texts.push_back(item.contentType == ClipboardContentType::image ? "<image>"
+                                                                            : item.textContent.value());
         return texts;
     }
 
@@ -152,22 +154,25 @@ TEST_F(ClipboardMonitorTest, SuppressesExactlyTheNextChange)
 
 TEST_F(ClipboardMonitorTest, ReusesEqualTextAndMergesItsFlavours)
 {
-    copy({{std::string(type::string), bytesFromString("same")}, {std::string(type::rtf), bytesFromString("rtf 1")}});
+    copy({{std::string(type::string), bytesFromString("same")},
+          {std::string(type::rtf), bytesFromString("rtf 1")}});
     const Uuid firstId = history().front().id;
     copyText("other");
 
     auto browser = workspace.makeApplication({"chromium", "Chromium", 300, ActivationPolicy::Regular});
     workspace.bringToFront(browser);
-    copy({{std::string(type::string), bytesFromString("same")}, {std::string(type::html), bytesFromString("<p>same</p>")}});
+    copy({{std::string(type::string), bytesFromString("same")},
+          {std::string(type::html), bytesFromString("<p>same</p>")}});
     auto items = history();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].id, firstId); // renewed, on top
     EXPECT_EQ(items[0].createdAt, clock.now());
-    EXPECT_EQ(items[0].sourceAppName, "Text Editor"); // keeps the first application
+    EXPECT_EQ(items[0].sourceAppName, "Text Editor");             // keeps the first application
     EXPECT_EQ(stringFromBytes(*items[0].rtfData.get()), "rtf 1"); // no new RTF: the old one stays
     EXPECT_EQ(stringFromBytes(*items[0].htmlData.get()), "<p>same</p>");
 
-    copy({{std::string(type::string), bytesFromString("same")}, {std::string(type::rtf), bytesFromString("rtf 2")}});
+    copy({{std::string(type::string), bytesFromString("same")},
+          {std::string(type::rtf), bytesFromString("rtf 2")}});
     items = history();
     EXPECT_EQ(stringFromBytes(*items[0].rtfData.get()), "rtf 2"); // new RTF replaces
     EXPECT_EQ(stringFromBytes(*items[0].htmlData.get()), "<p>same</p>");
@@ -223,9 +228,11 @@ TEST_F(ClipboardMonitorTest, TrimsTheHistoryToItsLimit)
 TEST_F(ClipboardMonitorTest, CapsRichFlavoursAtOneMillionBytes)
 {
     test::CapturingLogSink log;
-    copy({{std::string(type::string), bytesFromString("big rtf")}, {std::string(type::rtf), bytesOf(1'000'001)},
+    copy({{std::string(type::string), bytesFromString("big rtf")},
+          {std::string(type::rtf), bytesOf(1'000'001)},
           {std::string(type::html), bytesOf(1'000'000)}});
-    copy({{std::string(type::string), bytesFromString("big html")}, {std::string(type::rtf), bytesOf(1'000'000)},
+    copy({{std::string(type::string), bytesFromString("big html")},
+          {std::string(type::rtf), bytesOf(1'000'000)},
           {std::string(type::html), bytesOf(1'000'001)}});
     const auto items = history();
     ASSERT_EQ(items.size(), 2u);

@@ -126,7 +126,8 @@ TEST_F(HistoryStoreTest, FetchesSeeUnsavedChanges)
     store->update(renewed);
     ASSERT_TRUE(store->hasChanges());
 
-    EXPECT_EQ(texts(store->fetch(newest())), (std::vector<std::string>{"saved 0", "unsaved", "saved 2", "saved 1"}));
+    EXPECT_EQ(texts(store->fetch(newest())),
+              (std::vector<std::string>{"saved 0", "unsaved", "saved 2", "saved 1"}));
     EXPECT_EQ(texts(store->fetch(newest(2, 1))), (std::vector<std::string>{"unsaved", "saved 2"}));
     EXPECT_EQ(texts(store->fetch(newest(std::nullopt, 3))), (std::vector<std::string>{"saved 1"}));
     FetchDescriptor deleted;
@@ -137,7 +138,32 @@ TEST_F(HistoryStoreTest, FetchesSeeUnsavedChanges)
 
     ASSERT_TRUE(store->save().ok);
     auto reopened = open();
-    EXPECT_EQ(texts(reopened->fetch(newest())), (std::vector<std::string>{"saved 0", "unsaved", "saved 2", "saved 1"}));
+    EXPECT_EQ(texts(reopened->fetch(newest())),
+              (std::vector<std::string>{"saved 0", "unsaved", "saved 2", "saved 1"}));
+}
+
+TEST_F(HistoryStoreTest, SearchesTextAndSourceApplicationIgnoringCase)
+{
+    auto store = open();
+    ClipboardItem fromBrowser = makeTextItem("Kaffe og KAKE", at(0));
+    fromBrowser.sourceAppName = "Chromium";
+    store->insert(fromBrowser);
+    store->insert(makeTextItem("Stra\u00dfe 5", at(1)));
+    store->insert(makeTextItem("nothing here", at(2)));
+    ASSERT_TRUE(store->save().ok);
+    store->insert(makeTextItem("unsaved kake", at(3)));
+
+    const auto search = [&](const char* needle) {
+        FetchDescriptor matching;
+        matching.newestFirst = true;
+        matching.matchingSearch = needle;
+        return texts(store->fetch(matching));
+    };
+    EXPECT_EQ(search("kake"), (std::vector<std::string>{"unsaved kake", "Kaffe og KAKE"}));
+    EXPECT_EQ(search("CHROMIUM"), std::vector<std::string>{"Kaffe og KAKE"});
+    EXPECT_EQ(search("STRASSE"), std::vector<std::string>{"Stra\u00dfe 5"}); // full case folding
+    EXPECT_TRUE(search("absent").empty());
+    EXPECT_EQ(search("").size(), 4u);
 }
 
 TEST_F(HistoryStoreTest, UpdateKeepsStoredBytesUnlessReplaced)
@@ -237,11 +263,13 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
         std::string sql;
         const char* reason;
     } cases[] = {
-        {"another program's database", "CREATE TABLE notes (body TEXT);", "not a Brimla Clipboard history store"},
+        {"another program's database", "CREATE TABLE notes (body TEXT);",
+         "not a Brimla Clipboard history store"},
         {"a newer schema", "PRAGMA application_id=1114795372; PRAGMA user_version=7; CREATE TABLE items (x);",
          "schema version 7"},
         {"tables of another shape",
-         "PRAGMA application_id=1114795372; PRAGMA user_version=1; CREATE TABLE items (pk INTEGER PRIMARY KEY);",
+         "PRAGMA application_id=1114795372; PRAGMA user_version=1; CREATE TABLE items (pk INTEGER PRIMARY "
+         "KEY);",
          "do not match schema 1.0.0"},
     };
     for (const auto& c : cases) {

@@ -54,8 +54,10 @@ TEST_F(StoreOpeningTest, SetsAsideAnUnreadableStoreWithItsCompanions)
             EXPECT_EQ(StoreState::resetBackupName, "backup-1765000123-clipboard.store");
             // Nothing is lost: the old files are moved, byte for byte.
             EXPECT_EQ(test::readFile(where / "backup-1765000123-clipboard.store"), broken);
-            EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-wal"), withCompanions);
-            EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-shm"), withCompanions);
+            EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-wal"),
+                      withCompanions);
+            EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-shm"),
+                      withCompanions);
             if (withCompanions) {
                 EXPECT_EQ(test::readFile(where / "backup-1765000123-clipboard.store-wal"), "old wal");
             }
