@@ -129,38 +129,20 @@ void printItems(const std::vector<ClipboardItem>& items, bool json, std::ostream
     }
 }
 
-int list(Invocation& invocation, const HistoryArguments& arguments)
+// `list` and `search`: the newest items first, all of them or those matching the search.
+int listNewest(Invocation& invocation, const HistoryArguments& arguments, std::optional<std::string> search)
 {
-    if (!arguments.positional.empty())
-        return reportError(invocation.err, "history list takes no arguments", usageError);
     auto store = openStore(invocation);
     if (!store)
         return failure;
     FetchDescriptor newest;
     newest.newestFirst = true;
+    newest.matchingSearch = std::move(search);
     newest.limit = arguments.limit;
     const auto items = store->fetch(newest);
     if (!items)
         return reportError(invocation.err, store->lastError());
     printItems(*items, arguments.json, invocation.out);
-    return success;
-}
-
-int search(Invocation& invocation, const HistoryArguments& arguments)
-{
-    if (arguments.positional.size() != 1)
-        return reportError(invocation.err, "history search needs the text to look for", usageError);
-    auto store = openStore(invocation);
-    if (!store)
-        return failure;
-    FetchDescriptor matching;
-    matching.newestFirst = true;
-    matching.matchingSearch = arguments.positional.front();
-    matching.limit = arguments.limit;
-    const auto matches = store->fetch(matching);
-    if (!matches)
-        return reportError(invocation.err, store->lastError());
-    printItems(*matches, arguments.json, invocation.out);
     return success;
 }
 
@@ -279,12 +261,18 @@ int runHistoryCommand(Invocation& invocation)
     if (auto problem = parseArguments(rest, arguments))
         return reportError(invocation.err, *problem, usageError);
 
-    if (command == "list")
-        return list(invocation, arguments);
+    if (command == "list") {
+        if (!arguments.positional.empty())
+            return reportError(invocation.err, "history list takes no arguments", usageError);
+        return listNewest(invocation, arguments, std::nullopt);
+    }
     if (command == "show")
         return show(invocation, arguments);
-    if (command == "search")
-        return search(invocation, arguments);
+    if (command == "search") {
+        if (arguments.positional.size() != 1)
+            return reportError(invocation.err, "history search needs the text to look for", usageError);
+        return listNewest(invocation, arguments, arguments.positional.front());
+    }
     if (command == "delete")
         return remove(invocation, arguments);
     if (command == "clear")
