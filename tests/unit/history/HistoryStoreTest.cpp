@@ -229,6 +229,19 @@ TEST_F(HistoryStoreTest, FailedSaveKeepsTheChangeForTheNextSave)
     EXPECT_EQ(texts(reopened->fetch(newest())), std::vector<std::string>{"kept while the file is locked"});
 }
 
+TEST_F(HistoryStoreTest, ReadOnlyStoreKeepsChangesItCannotWrite)
+{
+    open()->insert(makeTextItem("never saved", at(0))); // creates the file
+    HistoryStore::Options readOnly;
+    readOnly.readOnly = true;
+    auto store = open(readOnly);
+    store->insert(makeTextItem("pending", at(1)));
+    const auto result = store->save();
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("readonly"), std::string::npos) << result.error;
+    EXPECT_EQ(texts(store->fetch(newest())), std::vector<std::string>{"pending"});
+}
+
 TEST_F(HistoryStoreTest, IdsStayUnique)
 {
     auto store = open();
