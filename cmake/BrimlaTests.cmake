@@ -12,7 +12,16 @@ function(brimla_add_test)
     message(FATAL_ERROR "brimla_add_test(${ARG_NAME}): LABEL must be unit, http or desktop")
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE brimla_testmain brimla_testsupport GTest::gmock GTest::gtest
+  # Desktop tests run inside a QApplication on the session's X display, one at a time, since
+  # they share the clipboard and the keyboard focus.
+  if(ARG_LABEL STREQUAL "desktop")
+    set(test_main brimla_testmain_desktop)
+    set(serial RUN_SERIAL TRUE)
+  else()
+    set(test_main brimla_testmain)
+    set(serial "")
+  endif()
+  target_link_libraries(${ARG_NAME} PRIVATE ${test_main} brimla_testsupport GTest::gmock GTest::gtest
                                             brimla_warnings ${ARG_LIBS})
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL} ${serial})
 endfunction()

@@ -28,8 +28,6 @@ class KeyEventPoster {
 public:
     virtual ~KeyEventPoster() = default;
 
-    // Whether this process may post key events and read other applications' selections.
-    virtual bool isTrusted() const = 0;
     // A key-down then a key-up of one key with the given modifiers, delivered to the frontmost
     // application; false when the events could not be posted.
     virtual bool postChord(const KeyChord& chord) = 0;

@@ -28,6 +28,9 @@ public:
     virtual bool setData(const Bytes& data, std::string_view type) = 0;
     // Adds one text flavour; false when it could not be written.
     virtual bool setString(std::string_view text, std::string_view type) = 0;
+    // Decodes the image (PNG, TIFF, JPEG, ...) and adds it in the platform's image types; false, with
+    // the pasteboard unchanged, when the bytes do not decode.
+    virtual bool writeImage(const Bytes& encodedImage) = 0;
 };
 
 } // namespace brimla

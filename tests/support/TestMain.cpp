@@ -3,8 +3,13 @@
 
 #include "support/TempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#ifdef BRIMLA_TEST_WITH_QAPPLICATION
+#include <QApplication>
+#endif
 
 int main(int argc, char** argv)
 {
@@ -14,5 +19,16 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+#ifdef BRIMLA_TEST_WITH_QAPPLICATION
+    // Desktop tests need the session's display (scripts/desktop-session.sh provides one); listing
+    // them does not.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "DISPLAY is not set: run desktop tests inside scripts/desktop-session.sh\n");
+        return 1;
+    }
+    QApplication application(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }

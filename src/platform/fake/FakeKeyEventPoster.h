@@ -10,15 +10,12 @@ namespace brimla {
 // Records the chords it is asked to post; a test may react to them as the front application would.
 class FakeKeyEventPoster final : public KeyEventPoster {
 public:
-    bool isTrusted() const override { return m_trusted; }
     bool postChord(const KeyChord& chord) override;
 
-    void setTrusted(bool trusted) { m_trusted = trusted; }
     void setOnChord(std::function<void(const KeyChord&)> handler) { m_onChord = std::move(handler); }
     const std::vector<KeyChord>& postedChords() const { return m_posted; }
 
 private:
-    bool m_trusted = true;
     std::vector<KeyChord> m_posted;
     std::function<void(const KeyChord&)> m_onChord;
 };

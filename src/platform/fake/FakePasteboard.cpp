@@ -1,5 +1,7 @@
 #include "platform/fake/FakePasteboard.h"
 
+#include <algorithm>
+
 namespace brimla {
 
 std::optional<std::vector<std::string>> FakePasteboard::types() const
@@ -59,6 +61,19 @@ bool FakePasteboard::setData(const Bytes& data, std::string_view type)
 bool FakePasteboard::setString(std::string_view text, std::string_view type)
 {
     return setData(bytesFromString(text), type);
+}
+
+bool FakePasteboard::writeImage(const Bytes& encodedImage)
+{
+    const auto startsWith = [&](std::initializer_list<std::uint8_t> signature) {
+        return encodedImage.size() >= signature.size() &&
+               std::equal(signature.begin(), signature.end(), encodedImage.begin());
+    };
+    if (startsWith({0x89, 'P', 'N', 'G'}))
+        return setData(encodedImage, "image/png");
+    if (startsWith({'I', 'I', '*', 0}) || startsWith({'M', 'M', 0, '*'}))
+        return setData(encodedImage, "image/tiff");
+    return false;
 }
 
 void FakePasteboard::writeFromOtherApp(const Flavours& flavours)

@@ -21,6 +21,9 @@ public:
     void clearContents() override;
     bool setData(const Bytes& data, std::string_view type) override;
     bool setString(std::string_view text, std::string_view type) override;
+    // Accepts PNG and TIFF bytes (known by their signatures) and offers them under their own type;
+    // the fake decodes nothing.
+    bool writeImage(const Bytes& encodedImage) override;
 
     // Another application replaces the pasteboard's contents with these flavours, in order.
     void writeFromOtherApp(const Flavours& flavours);
