@@ -1,1 +1,60 @@
-// placeholder: not written yet
+#include "paste/FrontAppPaster.h"
+
+#include "platform/Hud.h"
+#include "platform/KeyEvents.h"
+#include "platform/Workspace.h"
+
+namespace brimla {
+
+FrontAppPaster::FrontAppPaster(Workspace& workspace, KeyEventPoster& keys, MainQueue& queue, Hud& hud)
+    : m_workspace(workspace), m_keys(keys), m_queue(queue), m_hud(hud)
+{
+}
+
+void FrontAppPaster::activateAndPaste(std::shared_ptr<RunningApplication> target, double delay)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_queue.postAfter(delay, [this, alive, target = std::move(target)] {
+        if (alive.expired())
+            return;
+        if (!target) {
+            simulatePaste();
+            return;
+        }
+        if (target->isTerminated()) {
+            showNotInFront();
+            return;
+        }
+        target->activate();
+        pasteWhenFront(target, attempts);
+    });
+}
+
+void FrontAppPaster::pasteWhenFront(std::shared_ptr<RunningApplication> target, int attemptsLeft)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_queue.postAfter(attemptInterval, [this, alive, target = std::move(target), attemptsLeft] {
+        if (alive.expired())
+            return;
+        const auto front = m_workspace.frontmostApplication();
+        if (front && front->processIdentifier() == target->processIdentifier()) {
+            simulatePaste();
+        } else if (attemptsLeft < 2) {
+            showNotInFront();
+        } else {
+            pasteWhenFront(target, attemptsLeft - 1);
+        }
+    });
+}
+
+void FrontAppPaster::simulatePaste()
+{
+    m_keys.postChord(KeyChord{key_code::v, modifier_flag::command});
+}
+
+void FrontAppPaster::showNotInFront()
+{
+    m_hud.show(std::string(notInFrontMessage), true, true);
+}
+
+} // namespace brimla

@@ -1,1 +1,93 @@
-// placeholder: not written yet
+#include "paste/FrontAppPaster.h"
+
+#include "base/ManualMainQueue.h"
+#include "platform/fake/FakeHud.h"
+#include "platform/fake/FakeKeyEventPoster.h"
+#include "platform/fake/FakeWorkspace.h"
+
+#include <gtest/gtest.h>
+
+namespace brimla {
+namespace {
+
+class FrontAppPasterTest : public ::testing::Test {
+protected:
+    FrontAppPasterTest()
+    {
+        keys.setOnChord([this](const KeyChord&) { pasteTimes.push_back(secondsSinceStart()); });
+        workspace.bringToFront(ownWindow);
+        queue.runPending();
+    }
+
+    double secondsSinceStart() const { return std::chrono::duration<double>(clock.now() - start).count(); }
+
+    ManualClock clock;
+    const SystemTime start = clock.now();
+    ManualMainQueue queue{clock};
+    FakeWorkspace workspace{queue};
+    FakeKeyEventPoster keys;
+    FakeHud hud;
+    FrontAppPaster paster{workspace, keys, queue, hud};
+    std::shared_ptr<FakeRunningApplication> ownWindow = workspace.makeApplication(
+        {"com.brimla.clipboard", "Brimla Clipboard", 1, ActivationPolicy::Accessory});
+    std::shared_ptr<FakeRunningApplication> editor =
+        workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 42, ActivationPolicy::Regular});
+    std::vector<double> pasteTimes;
+};
+
+const FakeHud::Message notInFront{"Result is on the clipboard \u2014 press \u2318V to paste", true, true};
+
+TEST_F(FrontAppPasterTest, PastesAtTheFirstCheckThatFindsTheTargetInFront)
+{
+    // The editor comes to the front 0.2 s after it is asked: found at the third check.
+    workspace.setActivationDelay(0.2);
+    paster.activateAndPaste(editor, FrontAppPaster::pickerDelay);
+    queue.advance(2.0);
+    EXPECT_EQ(editor->activationRequests(), 1);
+    ASSERT_EQ(pasteTimes.size(), 1u);
+    EXPECT_NEAR(pasteTimes[0], 0.05 + 3 * 0.08, 1e-9);
+    EXPECT_EQ(keys.postedChords(), (std::vector<KeyChord>{{key_code::v, modifier_flag::command}}));
+    EXPECT_TRUE(hud.messages().empty());
+}
+
+TEST_F(FrontAppPasterTest, GivesUpAfterFiveChecksAndTellsTheUser)
+{
+    workspace.setActivationDelay(-1); // never comes to the front
+    paster.activateAndPaste(editor, FrontAppPaster::windowDelay);
+    queue.advance(0.08 + 5 * 0.08 - 0.001);
+    EXPECT_TRUE(hud.messages().empty()); // the fifth check is still to come
+    queue.advance(0.002);
+    EXPECT_EQ(hud.messages(), std::vector<FakeHud::Message>{notInFront});
+    queue.advance(5.0);
+    EXPECT_TRUE(keys.postedChords().empty());
+    EXPECT_EQ(hud.messages().size(), 1u);
+}
+
+TEST_F(FrontAppPasterTest, WithoutATargetPastesRightAfterTheDelay)
+{
+    paster.activateAndPaste(nullptr, FrontAppPaster::pickerDelay);
+    queue.advance(1.0);
+    EXPECT_EQ(pasteTimes, std::vector<double>{0.05});
+}
+
+TEST_F(FrontAppPasterTest, ATargetThatQuitIsNotActivated)
+{
+    editor->setTerminated(true);
+    paster.activateAndPaste(editor, FrontAppPaster::pickerDelay);
+    queue.advance(1.0);
+    EXPECT_EQ(editor->activationRequests(), 0);
+    EXPECT_TRUE(keys.postedChords().empty());
+    EXPECT_EQ(hud.messages(), std::vector<FakeHud::Message>{notInFront});
+}
+
+TEST_F(FrontAppPasterTest, TwoPastesRunSideBySide)
+{
+    workspace.setActivationDelay(0.0);
+    paster.activateAndPaste(editor, 0.05);
+    paster.activateAndPaste(editor, 0.08);
+    queue.advance(1.0);
+    EXPECT_EQ(pasteTimes.size(), 2u);
+}
+
+} // namespace
+} // namespace brimla

@@ -1,1 +1,70 @@
-// placeholder: not written yet
+#include "paste/LastActiveApp.h"
+
+#include "base/ManualMainQueue.h"
+#include "platform/fake/FakeWorkspace.h"
+
+#include <gtest/gtest.h>
+
+namespace brimla {
+namespace {
+
+class LastActiveAppTest : public ::testing::Test {
+protected:
+    void bringToFront(const std::shared_ptr<FakeRunningApplication>& app)
+    {
+        workspace.bringToFront(app);
+        queue.runPending();
+    }
+
+    ManualClock clock;
+    ManualMainQueue queue{clock};
+    FakeWorkspace workspace{queue, "com.brimla.clipboard"};
+    std::shared_ptr<FakeRunningApplication> editor =
+        workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 10, ActivationPolicy::Regular});
+    std::shared_ptr<FakeRunningApplication> browser =
+        workspace.makeApplication({"chromium", "Chromium", 11, ActivationPolicy::Regular});
+    std::shared_ptr<FakeRunningApplication> ownWindow = workspace.makeApplication(
+        {"com.brimla.clipboard", "Brimla Clipboard", 12, ActivationPolicy::Regular});
+    std::shared_ptr<FakeRunningApplication> panel =
+        workspace.makeApplication({"panel", "Panel", 13, ActivationPolicy::Accessory});
+    std::shared_ptr<FakeRunningApplication> unnamed =
+        workspace.makeApplication({std::nullopt, std::nullopt, 14, ActivationPolicy::Regular});
+    LastActiveApp tracker{workspace, queue};
+};
+
+TEST_F(LastActiveAppTest, FollowsOrdinaryApplicationsOtherThanItself)
+{
+    bringToFront(ownWindow);
+    tracker.start();
+    EXPECT_EQ(tracker.app(), ownWindow); // whatever is in front at start, this one included
+
+    bringToFront(editor);
+    EXPECT_EQ(tracker.app(), editor);
+    bringToFront(ownWindow);
+    bringToFront(panel);
+    EXPECT_EQ(tracker.app(), editor);
+    bringToFront(unnamed);
+    EXPECT_EQ(tracker.app(), unnamed);
+    bringToFront(browser);
+    EXPECT_EQ(tracker.app(), browser);
+}
+
+TEST_F(LastActiveAppTest, StopsFollowingWhenStoppedOrGone)
+{
+    tracker.start();
+    bringToFront(editor);
+    tracker.stop();
+    EXPECT_EQ(workspace.observerCount(), 0);
+    bringToFront(browser);
+    EXPECT_EQ(tracker.app(), editor);
+
+    auto shortLived = std::make_unique<LastActiveApp>(workspace, queue);
+    shortLived->start();
+    workspace.bringToFront(editor); // its update is queued ...
+    shortLived.reset();             // ... and the tracker is gone before it runs
+    EXPECT_EQ(workspace.observerCount(), 0);
+    queue.runPending();
+}
+
+} // namespace
+} // namespace brimla

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/MainQueue.h"
+#include "platform/Workspace.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brimla {
+
+// Remembers the last ordinary application, other than this one, that came to the front: the one
+// to paste into while this application's own windows have the focus. Main thread only.
+class LastActiveApp final {
+public:
+    LastActiveApp(Workspace& workspace, MainQueue& queue);
+    ~LastActiveApp();
+    LastActiveApp(const LastActiveApp&) = delete;
+    LastActiveApp& operator=(const LastActiveApp&) = delete;
+
+    // Takes the application in front now (whatever it is), then follows activations.
+    void start();
+    void stop();
+
+    const std::shared_ptr<RunningApplication>& app() const { return m_app; }
+    // Called whenever app() changes, for views that show it.
+    void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+
+private:
+    void activated(const std::shared_ptr<RunningApplication>& application);
+
+    Workspace& m_workspace;
+    MainQueue& m_queue;
+    std::shared_ptr<RunningApplication> m_app;
+    std::optional<Workspace::ObserverId> m_observer;
+    std::function<void()> m_onChange;
+    // Tasks posted by the observer check this, so none runs after the tracker is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>();
+};
+
+} // namespace brimla
