@@ -1,1 +1,131 @@
-// placeholder: not written yet
+#include "platform/linux/X11Connection.h"
+
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#include <cstdlib>
+#include <memory>
+
+namespace brimla {
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+} // namespace
+
+X11Connection::X11Connection(QObject* parent) : QObject(parent)
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    m_root = screens.data->root;
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11Connection::readEvents);
+    // Waiting for a reply can pull events into xcb's queue without the socket becoming readable
+    // again; look at the queue whenever the event loop is about to sleep.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::readEvents);
+}
+
+X11Connection::~X11Connection()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+xcb_atom_t X11Connection::atom(const std::string& name)
+{
+    if (auto it = m_atoms.find(name); it != m_atoms.end())
+        return it->second;
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+        nullptr));
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    if (value != XCB_ATOM_NONE)
+        m_atoms.emplace(name, value);
+    return value;
+}
+
+std::vector<std::uint8_t> X11Connection::rawProperty(xcb_window_t window, xcb_atom_t property,
+                                                     xcb_atom_t type, std::uint8_t& format)
+{
+    // 1 MiB of 32-bit units is far more than any property read here holds.
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1 << 18), nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return {};
+    format = reply->format;
+    const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get());
+    return std::vector<std::uint8_t>(begin, begin + length);
+}
+
+std::optional<xcb_window_t> X11Connection::windowProperty(xcb_window_t window, const std::string& property)
+{
+    std::uint8_t format = 0;
+    const auto bytes = rawProperty(window, atom(property), XCB_ATOM_WINDOW, format);
+    if (format != 32 || bytes.size() < 4)
+        return std::nullopt;
+    return *reinterpret_cast<const xcb_window_t*>(bytes.data());
+}
+
+std::optional<std::uint32_t> X11Connection::cardinalProperty(xcb_window_t window, const std::string& property)
+{
+    std::uint8_t format = 0;
+    const auto bytes = rawProperty(window, atom(property), XCB_ATOM_CARDINAL, format);
+    if (format != 32 || bytes.size() < 4)
+        return std::nullopt;
+    return *reinterpret_cast<const std::uint32_t*>(bytes.data());
+}
+
+std::optional<std::string> X11Connection::stringProperty(xcb_window_t window, const std::string& property)
+{
+    std::uint8_t format = 0;
+    const auto bytes = rawProperty(window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, format);
+    if (format != 8)
+        return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<xcb_atom_t> X11Connection::atomListProperty(xcb_window_t window, const std::string& property)
+{
+    std::uint8_t format = 0;
+    const auto bytes = rawProperty(window, atom(property), XCB_ATOM_ATOM, format);
+    if (format != 32)
+        return {};
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(bytes.data());
+    return std::vector<xcb_atom_t>(atoms, atoms + bytes.size() / 4);
+}
+
+bool X11Connection::windowExists(xcb_window_t window)
+{
+    Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return reply != nullptr;
+}
+
+void X11Connection::flush()
+{
+    xcb_flush(m_connection);
+}
+
+void X11Connection::readEvents()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        const std::unique_ptr<xcb_generic_event_t, FreeDeleter> owned(event);
+        if (m_handler)
+            m_handler(*event);
+    }
+}
+
+} // namespace brimla

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QClipboard>
+#include <QObject>
+#include <utility>
+#include <vector>
+
+class QMimeData;
+
+namespace brimla {
+
+// The X11 CLIPBOARD (or PRIMARY) selection through Qt. Types are MIME types: X11 protocol targets
+// are left out, the text targets show as "text/plain;charset=utf-8" and "application/rtf" as
+// "text/rtf". The change count moves on every change Qt reports and on every write of ours.
+// Qt must serve our own content from its event loop, so this lives on the main thread.
+class QtPasteboard final : public QObject, public Pasteboard {
+    Q_OBJECT
+public:
+    explicit QtPasteboard(QClipboard::Mode mode = QClipboard::Clipboard, QObject* parent = nullptr);
+
+    long changeCount() const override { return m_changeCount; }
+    std::optional<std::vector<std::string>> types() const override;
+    std::optional<Bytes> data(std::string_view type) const override;
+    std::optional<std::string> string(std::string_view type) const override;
+    void clearContents() override;
+    bool setData(const Bytes& data, std::string_view type) override;
+    bool setString(std::string_view text, std::string_view type) override;
+    bool writeImage(const Bytes& encodedImage) override;
+
+private:
+    const QMimeData* mimeData() const;
+    // Offers what we have written since the last clear, all flavours at once.
+    void publish();
+
+    QClipboard* m_clipboard;
+    QClipboard::Mode m_mode;
+    long m_changeCount = 1;
+    bool m_publishing = false;
+    std::vector<std::pair<std::string, Bytes>> m_ownFlavours;
+    Bytes m_ownImage;
+};
+
+} // namespace brimla

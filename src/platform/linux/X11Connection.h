@@ -1,0 +1,58 @@
+#pragma once
+
+// A connection of our own to the X server, read from Qt's event loop. Internal to the X11 adapters:
+// nothing outside platform/linux includes this header, so xcb types stay here.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
+
+namespace brimla {
+
+class X11Connection final : public QObject {
+    Q_OBJECT
+public:
+    using EventHandler = std::function<void(const xcb_generic_event_t&)>;
+
+    // Connects to $DISPLAY; isValid() is false when that fails.
+    explicit X11Connection(QObject* parent = nullptr);
+    ~X11Connection() override;
+
+    bool isValid() const { return m_connection != nullptr; }
+    xcb_connection_t* connection() const { return m_connection; }
+    xcb_window_t rootWindow() const { return m_root; }
+
+    // Interned once and cached.
+    xcb_atom_t atom(const std::string& name);
+
+    // Property readers; none when the window or the property is missing.
+    std::optional<xcb_window_t> windowProperty(xcb_window_t window, const std::string& property);
+    std::optional<std::uint32_t> cardinalProperty(xcb_window_t window, const std::string& property);
+    std::optional<std::string> stringProperty(xcb_window_t window, const std::string& property);
+    std::vector<xcb_atom_t> atomListProperty(xcb_window_t window, const std::string& property);
+    bool windowExists(xcb_window_t window);
+
+    // Receives every event of this connection, on the main thread.
+    void setEventHandler(EventHandler handler) { m_handler = std::move(handler); }
+    void flush();
+
+private:
+    void readEvents();
+    std::vector<std::uint8_t> rawProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                          std::uint8_t& format);
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    QSocketNotifier* m_notifier = nullptr;
+    std::map<std::string, xcb_atom_t> m_atoms;
+    EventHandler m_handler;
+};
+
+} // namespace brimla
