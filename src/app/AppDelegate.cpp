@@ -1,1 +1,112 @@
-// placeholder: not written yet
+#include "app/AppDelegate.h"
+
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "history/ClipboardMonitor.h"
+#include "history/HistoryStore.h"
+#include "history/StoreOpening.h"
+#include "ocr/HudController.h"
+#include "paste/FrontAppPaster.h"
+#include "paste/LastActiveApp.h"
+#include "platform/linux/JsonFileSettings.h"
+#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/QtPasteboard.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/linux/XTestKeyEventPoster.h"
+#include "platform/linux/XdgPaths.h"
+#include "ui/HudWindow.h"
+#include "ui/TrayIcon.h"
+
+namespace brimla {
+namespace {
+
+const Logger& appLog()
+{
+    static const Logger logger("App");
+    return logger;
+}
+
+constexpr std::int64_t defaultMaxHistoryItems = 500;
+
+} // namespace
+
+struct AppDelegate::HudParts {
+    HudWindow window;
+    HudController controller;
+    explicit HudParts(MainQueue& queue) : controller(queue, window) {}
+};
+
+AppDelegate::Options AppDelegate::Options::fromEnvironment()
+{
+    Options options;
+    options.storeFolder = xdg::storeFolder();
+    options.settingsFile = xdg::settingsFile();
+    return options;
+}
+
+AppDelegate::AppDelegate(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_queue(std::make_unique<QtMainQueue>()),
+      m_clock(std::make_unique<SystemClock>()), m_pasteboard(std::make_unique<QtPasteboard>()),
+      m_workspace(std::make_unique<X11Workspace>(*m_queue, bundleIdentifier)),
+      m_keys(std::make_unique<XTestKeyEventPoster>(*m_workspace)),
+      m_settings(std::make_unique<JsonFileSettings>(m_options.settingsFile)),
+      m_hud(std::make_unique<HudParts>(*m_queue))
+{
+    m_monitor = std::make_unique<ClipboardMonitor>(
+        ClipboardMonitor::Services{*m_pasteboard, *m_workspace, *m_settings, *m_queue, *m_clock});
+    m_lastActiveApp = std::make_unique<LastActiveApp>(*m_workspace, *m_queue);
+    m_paster = std::make_unique<FrontAppPaster>(*m_workspace, *m_keys, *m_queue, m_hud->controller);
+
+    auto opened = openStoreSettingAside(m_options.storeFolder, *m_clock);
+    m_store = std::move(opened.store);
+    m_storeError = opened.error;
+    if (StoreState::resetBackupName) {
+        appLog().error("History was reset on launch; the old store is %s in %s",
+                       StoreState::resetBackupName->c_str(), m_options.storeFolder.c_str());
+    }
+    if (!m_store)
+        appLog().error("Cannot open a history store: %s", m_storeError.c_str());
+
+    m_tray = std::make_unique<TrayIcon>();
+    connect(m_tray.get(), &TrayIcon::quitRequested, this, &AppDelegate::quitRequested);
+    connect(m_tray.get(), &TrayIcon::shown, this, [this] {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - m_options.launchedAt)
+                                 .count();
+        appLog().info("Tray icon shown after %lld ms", static_cast<long long>(elapsed));
+    });
+}
+
+AppDelegate::~AppDelegate() = default;
+
+Hud& AppDelegate::hud()
+{
+    return m_hud->controller;
+}
+
+void AppDelegate::didFinishLaunching()
+{
+    // No taskbar entry: the application has no ordinary windows, only the tray icon, the HUD and
+    // (later) tool windows.
+    m_settings->registerDefaults(
+        {{std::string(ClipboardMonitor::maxHistoryItemsKey), defaultMaxHistoryItems}});
+    m_lastActiveApp->start();
+    m_monitor->setContext(m_store.get());
+    m_monitor->start();
+    m_tray->showWhenAvailable();
+    appLog().info("Started; history store %s", m_store->file().c_str());
+}
+
+void AppDelegate::willTerminate()
+{
+    m_monitor->stop();
+    m_lastActiveApp->stop();
+    appLog().info("Stopped");
+}
+
+void AppDelegate::anotherLaunch()
+{
+    m_hud->controller.show("Brimla Clipboard is already running", false, true);
+}
+
+} // namespace brimla

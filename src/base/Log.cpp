@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <syslog.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@ namespace {
 
 class SystemLogSink final : public LogSink {
 public:
-    SystemLogSink() : m_toTerminal(isatty(STDERR_FILENO) == 1)
+    // BRIMLA_LOG_STDERR=1 copies the lines to standard error also when it is not a terminal, for
+    // tests and measurements that read them.
+    SystemLogSink() : m_toTerminal(isatty(STDERR_FILENO) == 1 || std::getenv("BRIMLA_LOG_STDERR"))
     {
         openlog(logging::subsystem, LOG_PID, LOG_USER);
     }

@@ -1,1 +1,88 @@
-// placeholder: not written yet
+#include "ui/TrayIcon.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace brimla {
+namespace {
+
+constexpr int trayPollMilliseconds = 500;
+
+// A clipboard: a board with a clip on top, drawn so that no icon theme is needed.
+QIcon clipboardIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal unit = size / 16.0;
+        painter.setPen(QPen(QColor(0xe8, 0xe8, 0xe8), unit * 1.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(2.5 * unit, 2.5 * unit, 11 * unit, 12.5 * unit), unit * 1.5,
+                                unit * 1.5);
+        painter.setBrush(QColor(0xe8, 0xe8, 0xe8));
+        painter.drawRoundedRect(QRectF(5.5 * unit, 1 * unit, 5 * unit, 3 * unit), unit, unit);
+        painter.setPen(QPen(QColor(0xe8, 0xe8, 0xe8), unit));
+        for (const qreal y : {7.5, 10.0, 12.5})
+            painter.drawLine(QPointF(5 * unit, y * unit), QPointF(11 * unit, y * unit));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent), m_icon(new QSystemTrayIcon(clipboardIcon(), this)), m_menu(new QMenu),
+      m_waitForTray(new QTimer(this))
+{
+    m_icon->setToolTip(QStringLiteral("Brimla Clipboard"));
+    QAction* quit = m_menu->addAction(QStringLiteral("Quit"));
+    connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+    m_icon->setContextMenu(m_menu);
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            emit clicked();
+    });
+    m_waitForTray->setInterval(trayPollMilliseconds);
+    connect(m_waitForTray, &QTimer::timeout, this, &TrayIcon::tryToShow);
+}
+
+TrayIcon::~TrayIcon()
+{
+    delete m_menu;
+}
+
+void TrayIcon::showWhenAvailable()
+{
+    tryToShow();
+    if (!m_icon->isVisible())
+        m_waitForTray->start();
+}
+
+void TrayIcon::tryToShow()
+{
+    if (m_icon->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_waitForTray->stop();
+    m_icon->show();
+    emit shown();
+}
+
+bool TrayIcon::isShown() const
+{
+    return m_icon->isVisible();
+}
+
+QRect TrayIcon::geometry() const
+{
+    return m_icon->isVisible() ? m_icon->geometry() : QRect();
+}
+
+} // namespace brimla

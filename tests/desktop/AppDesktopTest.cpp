@@ -1,1 +1,96 @@
-// placeholder: not written yet
+// The real application, started as its own process on the session's display.
+
+#include "DesktopSupport.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace brimla {
+namespace {
+
+using test::ChildProcess;
+using test::waitUntil;
+
+class AppDesktopTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ChildProcess> launch()
+    {
+        return std::make_unique<ChildProcess>(
+            QString::fromStdString(test::builtProgram("src/brimla-clipboard")), QStringList{}, environment);
+    }
+
+    bool logged(ChildProcess& app, const std::string& text)
+    {
+        return app.standardError().find(text) != std::string::npos;
+    }
+
+    nlohmann::json history()
+    {
+        const auto listed =
+            test::runProcess({test::builtProgram("src/brimla"), "--store",
+                              (storeFolder / "clipboard.store").string(), "history", "list", "--json"});
+        EXPECT_EQ(listed.exitStatus, 0) << listed.err;
+        return nlohmann::json::parse(listed.out.empty() ? "[]" : listed.out);
+    }
+
+    test::TempDir home;
+    std::filesystem::path storeFolder = home / "data" / "Brimla Clipboard";
+    std::map<QString, QString> environment{
+        {"HOME", QString::fromStdString(home.path().string())},
+        {"XDG_DATA_HOME", QString::fromStdString((home / "data").string())},
+        {"XDG_CONFIG_HOME", QString::fromStdString((home / "config").string())},
+        {"XDG_RUNTIME_DIR", QString::fromStdString((home / "runtime").string())},
+        {"BRIMLA_LOG_STDERR", "1"},
+    };
+};
+
+TEST_F(AppDesktopTest, SetsAsideAnUnreadableStoreRecordsCopiesAndQuitsCleanly)
+{
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    test::writeFile(storeFolder / "clipboard.store", "this is no database, it is a shopping list");
+    test::writeFile(storeFolder / "clipboard.store-wal", "wal");
+    test::writeFile(storeFolder / "clipboard.store-shm", "shm");
+
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
+        << app->standardError();
+
+    // The old store and its companions are kept under one backup name, which the log names.
+    std::string backup;
+    for (const auto& entry : std::filesystem::directory_iterator(storeFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("backup-", 0) == 0 && name.size() > 16 &&
+            name.substr(name.size() - 16) == "-clipboard.store")
+            backup = name;
+    }
+    ASSERT_FALSE(backup.empty());
+    EXPECT_TRUE(logged(*app, "History was reset on launch; the old store is " + backup))
+        << app->standardError();
+    EXPECT_EQ(test::readFile(storeFolder / backup), "this is no database, it is a shopping list");
+    EXPECT_EQ(test::readFile(storeFolder / (backup + "-wal")), "wal");
+    EXPECT_EQ(test::readFile(storeFolder / (backup + "-shm")), "shm");
+    EXPECT_TRUE(history().empty());
+    EXPECT_TRUE(waitUntil([&] { return logged(*app, "Tray icon shown after"); })) << app->standardError();
+
+    // A copy in another client lands in the fresh store.
+    ChildProcess xclip("xclip", {"-quiet", "-selection", "clipboard"});
+    xclip.writeToInput("from another client");
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5));
+    EXPECT_EQ(history()[0]["title"], "from another client");
+
+    // A second launch hands over to the first and leaves.
+    auto second = launch();
+    EXPECT_EQ(second->waitForExit(10), 0);
+    EXPECT_NE(second->standardError().find("already running"), std::string::npos);
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(10), 0);
+    EXPECT_TRUE(logged(*app, "Stopped"));
+}
+
+} // namespace
+} // namespace brimla

@@ -1,1 +1,101 @@
-// placeholder: not written yet
+// Pasting into another application's window: activation, the checks that it is in front, and the
+// synthetic paste chord, with the real window manager.
+
+#include "DesktopSupport.h"
+#include "base/Clock.h"
+#include "ocr/HudController.h"
+#include "paste/FrontAppPaster.h"
+#include "platform/PasteboardTypes.h"
+#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/QtPasteboard.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/linux/XTestKeyEventPoster.h"
+#include "support/TempDir.h"
+#include "ui/HudWindow.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace brimla {
+namespace {
+
+using test::ChildProcess;
+using test::waitUntil;
+
+class PasteDesktopTest : public ::testing::Test {
+protected:
+    struct Window {
+        std::unique_ptr<ChildProcess> process;
+        std::filesystem::path output;
+        std::shared_ptr<RunningApplication> app;
+    };
+
+    Window startWindow(const std::string& title)
+    {
+        Window window;
+        window.output = dir / (title + ".txt");
+        window.process =
+            std::make_unique<ChildProcess>(test::testHelper("paste-target"),
+                                           QStringList{"--title", QString::fromStdString(title), "--output",
+                                                       QString::fromStdString(window.output.string())});
+        EXPECT_TRUE(window.process->waitForLine("ready")) << window.process->standardError();
+        EXPECT_TRUE(waitUntil([&] {
+            window.app = workspace.frontmostApplication();
+            return window.app && window.app->processIdentifier() == window.process->pid();
+        }));
+        return window;
+    }
+
+    static std::string received(const Window& window) { return test::readFile(window.output); }
+
+    test::TempDir dir;
+    QtMainQueue queue;
+    QtPasteboard pasteboard;
+    X11Workspace workspace{queue, "com.brimla.clipboard"};
+    XTestKeyEventPoster keys{workspace};
+    HudWindow hudWindow;
+    HudController hud{queue, hudWindow};
+    FrontAppPaster paster{workspace, keys, queue, hud};
+};
+
+TEST_F(PasteDesktopTest, PastesIntoTheTargetAfterBringingItToTheFront)
+{
+    Window target = startWindow("Target");
+    Window other = startWindow("Other"); // now in front instead of the target
+    ASSERT_TRUE(target.app && other.app);
+
+    pasteboard.clearContents();
+    pasteboard.setString("Limt inn her", pasteboard_type::string);
+    paster.activateAndPaste(target.app, FrontAppPaster::pickerDelay);
+
+    EXPECT_TRUE(waitUntil([&] { return received(target) == "Limt inn her"; }))
+        << "target got: " << received(target);
+    EXPECT_EQ(received(other), "");
+    EXPECT_FALSE(hud.isVisible());
+}
+
+TEST_F(PasteDesktopTest, ATargetThatNeverComesToTheFrontGetsNoKeysAndTheUserIsTold)
+{
+    Window target = startWindow("Hidden target");
+    Window other = startWindow("Bystander");
+    // An unmapped window cannot be activated: the window manager ignores the request.
+    target.process->signal(SIGUSR1);
+    ASSERT_TRUE(waitUntil([&] {
+        return workspace.frontmostApplication() &&
+               workspace.frontmostApplication()->processIdentifier() == other.process->pid();
+    }));
+
+    pasteboard.clearContents();
+    pasteboard.setString("never typed", pasteboard_type::string);
+    paster.activateAndPaste(target.app, FrontAppPaster::pickerDelay);
+
+    ASSERT_TRUE(waitUntil([&] { return hud.isVisible(); }));
+    EXPECT_EQ(hud.current()->text, "Result is on the clipboard \u2014 press \u2318V to paste");
+    EXPECT_TRUE(hud.current()->isError);
+    test::spin(0.3);
+    EXPECT_EQ(received(target), "");
+    EXPECT_EQ(received(other), "");
+}
+
+} // namespace
+} // namespace brimla

@@ -1,1 +1,178 @@
-// placeholder: not written yet
+// The clipboard monitor and write-back against the real X clipboard, with other X clients
+// (xclip, a small owner program, xterm) on the other side.
+
+#include "DesktopSupport.h"
+#include "base/Clock.h"
+#include "history/ClipboardMonitor.h"
+#include "history/HistoryStore.h"
+#include "paste/ClipboardWriteBack.h"
+#include "platform/fake/MemoryUserSettings.h"
+#include "platform/linux/QtAccessibility.h"
+#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/QtPasteboard.h"
+#include "platform/linux/X11Workspace.h"
+#include "support/TempDir.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace brimla {
+namespace {
+
+using test::ChildProcess;
+using test::runAndRead;
+using test::spin;
+using test::waitUntil;
+
+class PasteboardDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto opened = HistoryStore::open(dir / "clipboard.store");
+        ASSERT_TRUE(opened.store) << opened.error;
+        store = std::move(opened.store);
+        monitor.setContext(store.get());
+        monitor.start();
+    }
+
+    std::vector<ClipboardItem> history()
+    {
+        FetchDescriptor newest;
+        newest.newestFirst = true;
+        return store->fetch(newest).value();
+    }
+
+    // Copies text with xclip, which keeps the selection until another client takes it, and waits
+    // until the server has it.
+    std::unique_ptr<ChildProcess> xclipCopy(const std::string& text, const char* selection = "clipboard")
+    {
+        auto xclip = std::make_unique<ChildProcess>("xclip", QStringList{"-quiet", "-selection", selection});
+        xclip->writeToInput(text);
+        EXPECT_TRUE(waitUntil([&] { return runAndRead("xclip", {"-o", "-selection", selection}) == text; }));
+        return xclip;
+    }
+
+    // An owner of the clipboard with several flavours at once.
+    std::unique_ptr<ChildProcess> ownerCopy(const QStringList& arguments)
+    {
+        auto owner = std::make_unique<ChildProcess>(test::testHelper("clipboard-owner"), arguments);
+        EXPECT_TRUE(owner->waitForLine("ready")) << owner->standardError();
+        return owner;
+    }
+
+    // One poll interval and a little more: a change made before this is recorded by its end.
+    static void onePoll() { spin(ClipboardMonitor::pollInterval + 0.2); }
+
+    test::TempDir dir;
+    std::unique_ptr<HistoryStore> store;
+    QtMainQueue queue;
+    SystemClock clock;
+    QtPasteboard pasteboard;
+    X11Workspace workspace{queue, "com.brimla.clipboard"};
+    MemoryUserSettings settings;
+    ClipboardMonitor monitor{{pasteboard, workspace, settings, queue, clock}};
+};
+
+TEST_F(PasteboardDesktopTest, RecordsACopyOfTextWithinOnePoll)
+{
+    auto xclip = xclipCopy("Copied with xclip, blåbær");
+    onePoll();
+    const auto items = history();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].textContent, "Copied with xclip, blåbær");
+    EXPECT_FALSE(items[0].rtfData || items[0].htmlData || items[0].imageData);
+}
+
+TEST_F(PasteboardDesktopTest, RecordsTextWithItsHtmlAndRtfFlavours)
+{
+    auto owner = ownerCopy({"--text", "Bold move", "--data", "text/html=<b>Bold</b> move", "--data",
+                            "text/rtf={\\rtf1\\ansi {\\b Bold} move}"});
+    onePoll();
+    const auto items = history();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].textContent, "Bold move");
+    ASSERT_TRUE(items[0].htmlData.get());
+    EXPECT_EQ(stringFromBytes(*items[0].htmlData.get()), "<b>Bold</b> move");
+    ASSERT_TRUE(items[0].rtfData.get());
+    EXPECT_EQ(stringFromBytes(*items[0].rtfData.get()), "{\\rtf1\\ansi {\\b Bold} move}");
+}
+
+TEST_F(PasteboardDesktopTest, SkipsConfidentialCopiesAndPasswordManagers)
+{
+    {
+        auto owner = ownerCopy({"--text", "hunter2", "--data", "x-kde-passwordManagerHint=secret"});
+        onePoll();
+    }
+    {
+        // An application whose window class is a listed password manager is in front.
+        ChildProcess manager("xterm", {"-class", "KeePassXC", "-title", "Passwords"});
+        ASSERT_TRUE(waitUntil([&] {
+            auto front = workspace.frontmostApplication();
+            return front && front->processIdentifier() == manager.pid();
+        })) << "the xterm never came to the front";
+        EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier(), "KeePassXC");
+        auto xclip = xclipCopy("copied in the password manager");
+        onePoll();
+    }
+    EXPECT_TRUE(history().empty());
+
+    // The monitor is still at work: an ordinary copy is recorded.
+    auto xclip = xclipCopy("ordinary");
+    onePoll();
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].textContent, "ordinary");
+}
+
+TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
+{
+    ClipboardItem item;
+    item.id = Uuid::random();
+    item.textContent = "Tekst på norsk";
+    item.rtfData = bytesFromString("{\\rtf1\\ansi Tekst p\\'e5 norsk}");
+    item.htmlData = bytesFromString("<p>Tekst på norsk</p>");
+    monitor.suppressNextChange = true;
+    writeToPasteboard(item, pasteboard);
+
+    const auto read = [](const char* target) {
+        return runAndRead("xclip", {"-o", "-selection", "clipboard", "-t", target});
+    };
+    EXPECT_EQ(read("UTF8_STRING"), "Tekst på norsk");
+    EXPECT_EQ(read("text/rtf"), "{\\rtf1\\ansi Tekst p\\'e5 norsk}");
+    EXPECT_EQ(read("text/html"), "<p>Tekst på norsk</p>");
+    onePoll();
+    EXPECT_TRUE(history().empty()); // our own write was suppressed
+
+    QImage image(7, 5, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    ClipboardItem picture;
+    picture.id = Uuid::random();
+    picture.contentType = ClipboardContentType::image;
+    picture.imageData = Bytes(png.begin(), png.end());
+    writeToPasteboard(picture, pasteboard);
+    const auto targets = read("TARGETS");
+    ASSERT_TRUE(targets);
+    EXPECT_NE(targets->find("image/png"), std::string::npos) << *targets;
+    const auto offered = read("image/png");
+    ASSERT_TRUE(offered);
+    const QImage decoded = QImage::fromData(QByteArray::fromStdString(*offered), "PNG");
+    EXPECT_EQ(decoded.size(), QSize(7, 5));
+    EXPECT_EQ(decoded.pixelColor(3, 2), QColor(Qt::red));
+}
+
+TEST_F(PasteboardDesktopTest, ReadsThePrimarySelectionAsTheSelectedText)
+{
+    QtAccessibility accessibility;
+    auto selection = xclipCopy("selected words", "primary");
+    EXPECT_TRUE(waitUntil([&] { return accessibility.selectedText() == "selected words"; }));
+    EXPECT_TRUE(accessibility.isTrusted());
+}
+
+} // namespace
+} // namespace brimla

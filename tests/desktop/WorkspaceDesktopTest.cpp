@@ -1,1 +1,90 @@
-// placeholder: not written yet
+// The application in front and activation, from the window manager's properties.
+
+#include "DesktopSupport.h"
+#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/X11Workspace.h"
+#include "support/TempDir.h"
+
+#include <QWidget>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace brimla {
+namespace {
+
+using test::ChildProcess;
+using test::waitUntil;
+
+class WorkspaceDesktopTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ChildProcess> startWindow(const QString& title)
+    {
+        auto window = std::make_unique<ChildProcess>(
+            test::testHelper("paste-target"),
+            QStringList{"--title", title, "--output",
+                        QString::fromStdString((dir / title.toStdString()).string())});
+        EXPECT_TRUE(window->waitForLine("ready")) << window->standardError();
+        return window;
+    }
+
+    bool isInFront(const ChildProcess& process)
+    {
+        const auto front = workspace.frontmostApplication();
+        return front && front->processIdentifier() == process.pid();
+    }
+
+    test::TempDir dir;
+    QtMainQueue queue;
+    X11Workspace workspace{queue, "com.brimla.clipboard"};
+};
+
+TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
+{
+    ASSERT_TRUE(workspace.isConnected());
+    std::vector<std::shared_ptr<RunningApplication>> activated;
+    workspace.addActivationObserver(
+        [&](const std::shared_ptr<RunningApplication>& app) { activated.push_back(app); });
+
+    auto first = startWindow("First");
+    ASSERT_TRUE(waitUntil([&] { return isInFront(*first); }));
+    const auto front = workspace.frontmostApplication();
+    EXPECT_EQ(front->activationPolicy(), ActivationPolicy::Regular);
+    EXPECT_TRUE(front->bundleIdentifier().has_value());
+    EXPECT_TRUE(front->localizedName().has_value());
+    EXPECT_FALSE(front->isTerminated());
+    ASSERT_TRUE(waitUntil(
+        [&] { return !activated.empty() && activated.back()->processIdentifier() == first->pid(); }));
+
+    auto second = startWindow("Second");
+    ASSERT_TRUE(waitUntil([&] { return isInFront(*second); }));
+    ASSERT_TRUE(waitUntil([&] { return activated.back()->processIdentifier() == second->pid(); }));
+
+    // Bringing the first back is a request the window manager carries out a little later.
+    auto firstApp = std::find_if(activated.begin(), activated.end(),
+                                 [&](const auto& app) { return app->processIdentifier() == first->pid(); });
+    ASSERT_NE(firstApp, activated.end());
+    (*firstApp)->activate();
+    EXPECT_TRUE(waitUntil([&] { return isInFront(*first); }));
+
+    const std::shared_ptr<RunningApplication> secondApp = activated.back();
+    second->signal(SIGTERM);
+    ASSERT_TRUE(second->waitForExit());
+    EXPECT_TRUE(secondApp->isTerminated());
+}
+
+TEST_F(WorkspaceDesktopTest, OwnWindowsCarryTheOwnIdentifier)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Own window"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = workspace.frontmostApplication();
+        return front && front->processIdentifier() == getpid();
+    }));
+    EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier(), "com.brimla.clipboard");
+}
+
+} // namespace
+} // namespace brimla

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace brimla {
+
+class ClipboardMonitor;
+class FrontAppPaster;
+class Hud;
+class HistoryStore;
+class LastActiveApp;
+class QtMainQueue;
+class QtPasteboard;
+class SystemClock;
+class TrayIcon;
+class UserSettings;
+class X11Workspace;
+class XTestKeyEventPoster;
+
+// The application shell: creates the long-lived objects, opens the history store (setting aside
+// one that cannot be opened), starts the clipboard monitor and the front-application tracker,
+// shows the tray icon, and shuts them down in order at exit.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* bundleIdentifier = "com.brimla.clipboard";
+
+    struct Options {
+        std::filesystem::path storeFolder;
+        std::filesystem::path settingsFile;
+        std::chrono::steady_clock::time_point launchedAt = std::chrono::steady_clock::now();
+        // The application's folders and settings from the XDG environment.
+        static Options fromEnvironment();
+    };
+
+    // Opens the store while it is being constructed; see hasStore().
+    explicit AppDelegate(Options options, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // False when not even a fresh store could be opened: the application cannot run.
+    bool hasStore() const { return m_store != nullptr; }
+    const std::string& storeError() const { return m_storeError; }
+
+    void didFinishLaunching();
+    void willTerminate();
+    // A second launch asked this instance to come forward.
+    void anotherLaunch();
+
+    ClipboardMonitor& monitor() { return *m_monitor; }
+    LastActiveApp& lastActiveApp() { return *m_lastActiveApp; }
+    FrontAppPaster& paster() { return *m_paster; }
+    HistoryStore* store() { return m_store.get(); }
+    Hud& hud();
+    TrayIcon& trayIcon() { return *m_tray; }
+
+signals:
+    void quitRequested();
+
+private:
+    struct HudParts;
+
+    Options m_options;
+    // Desktop services.
+    std::unique_ptr<QtMainQueue> m_queue;
+    std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<QtPasteboard> m_pasteboard;
+    std::unique_ptr<X11Workspace> m_workspace;
+    std::unique_ptr<XTestKeyEventPoster> m_keys;
+    std::unique_ptr<UserSettings> m_settings;
+    std::unique_ptr<HudParts> m_hud;
+    // Long-lived objects, in the order they are created.
+    std::unique_ptr<ClipboardMonitor> m_monitor;
+    std::unique_ptr<LastActiveApp> m_lastActiveApp;
+    std::unique_ptr<FrontAppPaster> m_paster;
+    std::unique_ptr<HistoryStore> m_store;
+    std::string m_storeError;
+    std::unique_ptr<TrayIcon> m_tray;
+};
+
+} // namespace brimla

@@ -1,0 +1,53 @@
+#pragma once
+
+// Helpers for tests on the real X display: waiting while Qt's event loop runs (this process may
+// own the clipboard, and only a running event loop serves it to others), and other X clients run
+// as child processes.
+
+#include <QProcess>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace brimla::test {
+
+// Runs the event loop until the condition holds (true) or `seconds` pass (false).
+bool waitUntil(const std::function<bool()>& condition, double seconds = 5.0);
+// Runs the event loop for this long.
+void spin(double seconds);
+
+// A program of this build's tests folder, e.g. "clipboard-owner".
+QString testHelper(const QString& name);
+
+// Another X client for the length of a test; terminated and reaped when it goes.
+class ChildProcess final {
+public:
+    ChildProcess(const QString& program, const QStringList& arguments,
+                 const std::map<QString, QString>& environment = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // The first line of standard output that starts with `prefix`, waiting up to `seconds`.
+    std::optional<std::string> waitForLine(const std::string& prefix, double seconds = 10.0);
+    // Everything written to standard error so far.
+    std::string standardError();
+    void writeToInput(const std::string& text, bool close = true);
+    void signal(int signalNumber);
+    // Waits (running the event loop) until it exits; its exit code, or none when it did not.
+    std::optional<int> waitForExit(double seconds = 10.0);
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+    std::string m_output;
+    std::string m_error;
+};
+
+// Runs a program to its end while the event loop runs; its standard output, or none on failure.
+std::optional<std::string> runAndRead(const QString& program, const QStringList& arguments,
+                                      double seconds = 10.0);
+
+} // namespace brimla::test
