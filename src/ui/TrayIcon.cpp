@@ -12,9 +12,12 @@ namespace {
 
 constexpr int trayPollMilliseconds = 500;
 
-// A clipboard: a board with a clip on top, drawn so that no icon theme is needed.
+// A clipboard: a light board with a dark outline and clip, drawn so that no icon theme is needed;
+// the two tones keep it visible on light and dark panels alike.
 QIcon clipboardIcon()
 {
+    const QColor outline(0x3a, 0x3a, 0x3c);
+    const QColor board(0xf5, 0xf5, 0xf7);
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(size, size);
@@ -22,14 +25,12 @@ QIcon clipboardIcon()
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal unit = size / 16.0;
-        painter.setPen(QPen(QColor(0xe8, 0xe8, 0xe8), unit * 1.2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(2.5 * unit, 2.5 * unit, 11 * unit, 12.5 * unit), unit * 1.5,
-                                unit * 1.5);
-        painter.setBrush(QColor(0xe8, 0xe8, 0xe8));
+        painter.setPen(QPen(outline, unit));
+        painter.setBrush(board);
+        painter.drawRoundedRect(QRectF(2.5 * unit, 2.5 * unit, 11 * unit, 12.5 * unit), unit * 1.5, unit * 1.5);
+        painter.setBrush(outline);
         painter.drawRoundedRect(QRectF(5.5 * unit, 1 * unit, 5 * unit, 3 * unit), unit, unit);
-        painter.setPen(QPen(QColor(0xe8, 0xe8, 0xe8), unit));
-        for (const qreal y : {7.5, 10.0, 12.5})
+        for (const qreal y : {7.0, 9.5, 12.0})
             painter.drawLine(QPointF(5 * unit, y * unit), QPointF(11 * unit, y * unit));
         icon.addPixmap(pixmap);
     }
