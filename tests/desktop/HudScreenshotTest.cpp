@@ -1,8 +1,9 @@
 // The HUD and the selection overlay on a real X display: screenshots of each are saved under
 // <build>/artifacts/ and their pixels checked.
 
-#include "base/MainQueue.h"
+#include "DesktopSupport.h"
 #include "ocr/HudController.h"
+#include "platform/linux/QtMainQueue.h"
 #include "support/Process.h"
 #include "ui/HudWindow.h"
 #include "ui/SelectionOverlay.h"
@@ -30,55 +31,7 @@
 namespace brimla {
 namespace {
 
-// The main queue on Qt's event loop, kept small for the test.
-class EventLoopQueue final : public MainQueue {
-public:
-    void post(Task task) override
-    {
-        QMetaObject::invokeMethod(&m_context, std::move(task), Qt::QueuedConnection);
-    }
-    TimerId postAfter(double seconds, Task task) override
-    {
-        const TimerId id = m_nextId++;
-        auto* timer = new QTimer(&m_context);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, &m_context, [this, id, task = std::move(task)] {
-            cancel(id);
-            task();
-        });
-        timer->start(static_cast<int>(seconds * 1000));
-        m_timers[id] = timer;
-        return id;
-    }
-    void cancel(TimerId id) override
-    {
-        if (const auto found = m_timers.find(id); found != m_timers.end()) {
-            found->second->deleteLater();
-            m_timers.erase(found);
-        }
-    }
-    bool isMainThread() const override { return QThread::currentThread() == m_context.thread(); }
-
-private:
-    QObject m_context;
-    std::map<TimerId, QTimer*> m_timers;
-    TimerId m_nextId = 1;
-};
-
-// Runs the event loop until the condition holds; false when it still does not after the timeout.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.hasExpired(timeoutMs))
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using test::waitUntil;
 
 bool isOnScreen(QWidget& widget)
 {
@@ -133,7 +86,7 @@ private:
 class HudScreenshotTest : public ::testing::Test {
 protected:
     Backdrop backdrop;
-    EventLoopQueue queue;
+    QtMainQueue queue;
     HudWindow window;
     HudController hud{queue, window};
 };
