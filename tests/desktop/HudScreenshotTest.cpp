@@ -9,21 +9,16 @@
 #include "ui/SelectionOverlay.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QThread>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
