@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/UpdatesConfiguration.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "history/ClipboardMonitor.h"
@@ -94,6 +95,8 @@ void AppDelegate::didFinishLaunching()
     m_monitor->setContext(m_store.get());
     m_monitor->start();
     m_tray->showWhenAvailable();
+    if (updatesConfigured(buildInfoDictionary()))
+        appLog().info("An update feed is configured; updates are left to the system's package manager");
     appLog().info("Started; history store %s", m_store->file().c_str());
 }
 
