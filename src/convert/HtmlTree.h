@@ -1,0 +1,140 @@
+#pragma once
+
+// A read-only HTML element tree over libxml2's HTML parser in repair mode: malformed markup copied
+// from real pages still gives a tree, element and attribute names are lower-case, and nothing the
+// document references (DTDs, entities, images, links) is ever loaded.
+//
+// HtmlNode is a light handle (one pointer) into the tree of an HtmlDocument; it stays valid while
+// that document lives and is not moved from. Nothing in the tree is copied: walks follow libxml2's
+// own node pointers.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace brimla {
+
+class HtmlNodeRange;
+
+class HtmlNode final {
+public:
+    // A null handle: every query on it gives an empty answer.
+    HtmlNode() = default;
+    explicit HtmlNode(_xmlNode* node) : m_node(node) {}
+
+    bool isNull() const { return m_node == nullptr; }
+    explicit operator bool() const { return m_node != nullptr; }
+
+    bool isDocument() const;
+    bool isElement() const;
+    // A run of character data (CDATA, such as the body of a script, counts as text).
+    bool isText() const;
+
+    // Elements: the lower-case local name ("td"; "p" for a prefixed "o:p"). Empty for other nodes.
+    std::string_view name() const;
+    // Elements: the lower-case name as written, prefix included ("o:p"). Empty for other nodes.
+    std::string_view qualifiedName() const;
+    // Elements: the value of the attribute whose name matches case-insensitively, entities
+    // resolved; "" for an attribute written without a value; none when it is absent.
+    std::optional<std::string> attribute(std::string_view name) const;
+
+    // Text nodes: their text (UTF-8). Empty for other nodes.
+    std::string_view text() const;
+    // The concatenated text of all descendant text nodes in document order; a text node's own text.
+    std::string textContent() const;
+
+    // The parent element, or the document node for the top element; null for the document.
+    HtmlNode parent() const;
+    // Children that are elements or text, in document order (comments and the like are skipped).
+    HtmlNodeRange children() const;
+    // Element children only, in document order.
+    HtmlNodeRange childElements() const;
+    // Element children with the given local name (lower-case), in document order.
+    std::vector<HtmlNode> childElements(std::string_view name) const;
+    // Descendant elements with the given local name (lower-case), in document order, not
+    // including this node itself.
+    std::vector<HtmlNode> descendants(std::string_view name) const;
+    // The first such descendant in document order, or null.
+    HtmlNode firstDescendant(std::string_view name) const;
+
+    _xmlNode* xmlNode() const { return m_node; }
+
+    friend bool operator==(HtmlNode, HtmlNode) = default;
+
+private:
+    _xmlNode* m_node = nullptr;
+};
+
+// A forward range over a node's children, filtered to elements and text or to elements only.
+class HtmlNodeRange final {
+public:
+    enum class Filter { elementsAndText, elements };
+
+    class Iterator final {
+    public:
+        using value_type = HtmlNode;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        Iterator(_xmlNode* node, Filter filter);
+
+        HtmlNode operator*() const { return HtmlNode(m_node); }
+        Iterator& operator++();
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_node == b.m_node; }
+
+    private:
+        _xmlNode* m_node = nullptr;
+        Filter m_filter = Filter::elementsAndText;
+    };
+
+    HtmlNodeRange(_xmlNode* firstChild, Filter filter) : m_first(firstChild), m_filter(filter) {}
+
+    Iterator begin() const { return Iterator(m_first, m_filter); }
+    Iterator end() const { return Iterator(); }
+    bool empty() const { return begin() == end(); }
+    // The last node of the range, or null when it is empty.
+    HtmlNode last() const;
+
+private:
+    _xmlNode* m_first;
+    Filter m_filter;
+};
+
+// An HTML document parsed from bytes. Owns the libxml2 tree; move-only.
+class HtmlDocument final {
+public:
+    // Parses UTF-8 (or the character set the document declares, by byte-order mark or meta tag).
+    // Always gives a document, empty when the input is empty or cannot be read at all.
+    static HtmlDocument parse(std::string_view html);
+
+    HtmlDocument(HtmlDocument&&) noexcept = default;
+    HtmlDocument& operator=(HtmlDocument&&) noexcept = default;
+    ~HtmlDocument();
+
+    // The document node: its children are the top-level nodes (normally the "html" element).
+    HtmlNode root() const;
+    // Descendant elements of the whole document with the given local name, in document order.
+    std::vector<HtmlNode> elements(std::string_view name) const { return root().descendants(name); }
+
+private:
+    struct Deleter {
+        void operator()(_xmlDoc* doc) const;
+    };
+    explicit HtmlDocument(_xmlDoc* doc) : m_doc(doc) {}
+
+    std::unique_ptr<_xmlDoc, Deleter> m_doc;
+};
+
+} // namespace brimla
