@@ -5,8 +5,8 @@
 // document references (DTDs, entities, images, links) is ever loaded.
 //
 // HtmlNode is a light handle (one pointer) into the tree of an HtmlDocument; it stays valid while
-// that document lives and is not moved from. Nothing in the tree is copied: walks follow libxml2's
-// own node pointers.
+// that document lives (moving the document keeps its tree, and so its handles). Nothing in the
+// tree is copied: walks follow libxml2's own node pointers.
 
 #include <cstddef>
 #include <memory>
@@ -36,10 +36,8 @@ public:
     // A run of character data (CDATA, such as the body of a script, counts as text).
     bool isText() const;
 
-    // Elements: the lower-case local name ("td"; "p" for a prefixed "o:p"). Empty for other nodes.
+    // Elements: the lower-case local name ("td"; "p" for Word's "<o:p>"). Empty for other nodes.
     std::string_view name() const;
-    // Elements: the lower-case name as written, prefix included ("o:p"). Empty for other nodes.
-    std::string_view qualifiedName() const;
     // Elements: the value of the attribute whose name matches case-insensitively, entities
     // resolved; "" for an attribute written without a value; none when it is absent.
     std::optional<std::string> attribute(std::string_view name) const;
