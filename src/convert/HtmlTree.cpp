@@ -8,6 +8,7 @@
 #include <cstring>
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 namespace brimla {
@@ -289,6 +290,9 @@ HtmlNode HtmlNodeRange::last() const
 
 HtmlDocument HtmlDocument::parse(std::string_view html)
 {
+    // libxml2's one-time set-up is not safe to race, and conversions run on worker threads.
+    static const bool initialised = (xmlInitParser(), true);
+    (void)initialised;
     xmlDoc* doc = parseBytes(html);
     if (!doc)
         doc = htmlNewDocNoDtD(nullptr, nullptr);
