@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstring>
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/parser.h>
@@ -86,6 +85,11 @@ template <typename Visit> void forEachDescendant(xmlNode* root, Visit visit)
     }
 }
 
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
+{
+    return equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
 bool hasByteOrderMark(std::string_view bytes, std::string_view mark)
 {
     return bytes.substr(0, mark.size()) == mark;
@@ -136,9 +140,10 @@ xmlDoc* parseBytes(std::string_view html)
             html.remove_prefix(3);
         // Without a declaration libxml2 would guess Latin-1 from the first byte that is not UTF-8
         // and read the rest of the document that way; naming UTF-8 keeps the rest intact.
+        // A declaration of UTF-16 or UTF-32 in text readable as ASCII is wrong; browsers read UTF-8.
         const std::string_view charset = declaredCharset(html);
-        if (charset.empty() || equalsIgnoringAsciiCase(charset, "utf-8") ||
-            equalsIgnoringAsciiCase(charset, "utf8"))
+        if (charset.empty() || startsWithIgnoringAsciiCase(charset, "utf") ||
+            startsWithIgnoringAsciiCase(charset, "unicode"))
             encoding = "UTF-8";
     }
     // Only 8-bit input is scanned: in UTF-16 no tag is found, so nothing is dropped.

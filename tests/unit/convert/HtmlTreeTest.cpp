@@ -167,6 +167,7 @@ TEST(HtmlTreeTest, ReadsUtf8UnlessTheDocumentDeclaresOtherwise)
         {"http-equiv", "<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'><p>\xF8</p>",
          "\u00F8"},
         {"meta says UTF-8", "<meta charset='utf-8'><p>\xC3\xB8</p>", "\u00F8"},
+        {"meta says UTF-16 of ASCII text", "<meta charset=utf-16><p>\xC3\xB8</p>", "\u00F8"},
         {"UTF-16 with byte-order mark", "\xFF\xFE<\0p\0>\0\xF8\0<\0/\0p\0>\0"sv, "\u00F8"},
     };
     for (const Case& c : cases) {
