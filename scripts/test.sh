@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test.
+# Installs what is needed, builds everything and runs every test. The tests run inside a private
+# X desktop (scripts/desktop-session.sh), which the desktop tests need and the others ignore.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BRIMLA_BUILD:-$root/build}"
@@ -7,4 +8,4 @@ build="${BRIMLA_BUILD:-$root/build}"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
+"$root/scripts/desktop-session.sh" ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
