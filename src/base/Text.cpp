@@ -170,6 +170,17 @@ std::size_t graphemeCount(std::string_view utf8)
     return count;
 }
 
+std::vector<std::size_t> graphemeEnds(std::string_view utf8)
+{
+    std::vector<std::size_t> ends;
+    if (utf8.empty())
+        return ends;
+    GraphemeWalker walker(utf8);
+    for (int32_t boundary = walker.next(); boundary != icu::BreakIterator::DONE; boundary = walker.next())
+        ends.push_back(static_cast<std::size_t>(boundary));
+    return ends;
+}
+
 std::string graphemePrefix(std::string_view utf8, std::size_t count)
 {
     if (utf8.empty() || count == 0)
@@ -261,6 +272,21 @@ std::string toValidUtf8(std::string_view bytes)
     while (offset < bytes.size())
         appendUtf8(out, decodeUtf8(bytes, offset));
     return out;
+}
+
+std::string toLower(std::string_view utf8)
+{
+    if (isAscii(utf8)) {
+        std::string lowered(utf8);
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(), asciiLower);
+        return lowered;
+    }
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    text.toLower(icu::Locale::getRoot());
+    std::string lowered;
+    text.toUTF8String(lowered);
+    return lowered;
 }
 
 bool containsCaseInsensitive(std::string_view haystack, std::string_view needle)

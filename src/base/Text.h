@@ -8,11 +8,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brimla::text {
 
 // Number of user-perceived characters.
 std::size_t graphemeCount(std::string_view utf8);
+
+// The byte offset at which each user-perceived character ends, in order; empty for empty text.
+std::vector<std::size_t> graphemeEnds(std::string_view utf8);
 
 // The first `count` user-perceived characters (the whole text when it has fewer).
 std::string graphemePrefix(std::string_view utf8, std::size_t count);
@@ -41,6 +45,9 @@ bool isValidUtf8(std::string_view bytes);
 
 // Well-formed UTF-8: invalid sequences become U+FFFD.
 std::string toValidUtf8(std::string_view bytes);
+
+// Lower case by Unicode's full default mapping, the same in every locale ("İ" becomes "i̇").
+std::string toLower(std::string_view utf8);
 
 // Localized, case-insensitive "contains" (Unicode full case folding). An empty needle matches.
 bool containsCaseInsensitive(std::string_view haystack, std::string_view needle);

@@ -49,6 +49,24 @@ TEST(TextTest, PrefixNeverSplitsACharacter)
               "a\xff");
 }
 
+TEST(TextTest, CharacterEndsAreByteOffsets)
+{
+    using Ends = std::vector<std::size_t>;
+    EXPECT_EQ(graphemeEnds(""), Ends{});
+    EXPECT_EQ(graphemeEnds("ab"), (Ends{1, 2}));
+    EXPECT_EQ(graphemeEnds("e\u0301x"), (Ends{3, 4}));
+    EXPECT_EQ(graphemeEnds("\u00e6\r\n\u4e2d"), (Ends{2, 4, 7}));
+    EXPECT_EQ(graphemeEnds("a\xff"), (Ends{1, 2}));
+}
+
+TEST(TextTest, LowerCaseIsTheSameInEveryLocale)
+{
+    EXPECT_EQ(toLower("Name AGE"), "name age");
+    EXPECT_EQ(toLower("\u00c6RE \u00d8L"), "\u00e6re \u00f8l");
+    EXPECT_EQ(toLower("I\u0130"), "ii\u0307");                      // no Turkish dotless rule
+    EXPECT_EQ(toLower("\u03a3\u039f\u03a3"), "\u03c3\u03bf\u03c2"); // final sigma in context
+}
+
 TEST(TextTest, GraphemeFunctionsWorkOnSeveralThreads)
 {
     // Each thread keeps its own break iterator; sharing one would corrupt the counts.
