@@ -1,0 +1,233 @@
+// The step every detector ends with: clean the cells, trim the grid, decide on a header row.
+
+#include "base/Regex.h"
+#include "base/Text.h"
+#include "convert/TableParserDetail.h"
+
+#include <algorithm>
+#include <set>
+
+namespace brimla {
+
+using namespace table_parser_detail;
+
+namespace {
+
+bool needsNormalizing(std::string_view cell)
+{
+    if (cell.empty())
+        return false;
+    if (cell.front() == ' ' || cell.back() == ' ')
+        return true;
+    char previous = '\0';
+    for (char c : cell) {
+        // CR and LF (line breaks), TAB (spaces), non-ASCII (no-break, zero-width and other spaces)
+        if (c == '\r' || c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x80 ||
+            (c == ' ' && previous == ' '))
+            return true;
+        previous = c;
+    }
+    return false;
+}
+
+// Steps 1 and 2: line breaks unified to LF, no-break spaces to spaces, zero-width space and
+// byte-order mark removed. Ill-formed UTF-8 comes out as U+FFFD.
+std::string unifySpecialCharacters(std::string_view cell)
+{
+    std::string out;
+    out.reserve(cell.size());
+    std::size_t offset = 0;
+    while (offset < cell.size()) {
+        const char32_t c = text::decodeUtf8(cell, offset);
+        if (c == U'\r') {
+            if (offset < cell.size() && cell[offset] == '\n')
+                ++offset;
+            out += '\n';
+        } else if (c == U'\u00A0' || c == U'\u202F' || c == U'\u2007') {
+            out += ' ';
+        } else if (c != U'\u200B' && c != U'\uFEFF') {
+            text::appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+// Step 3 for one line. Collapsing a run of spaces and TABs to one space and then trimming gives the
+// same as trimming first and collapsing only inside, so the pattern is run only on lines whose
+// trimmed middle holds a TAB or two spaces in a row, the only lines it changes.
+std::string_view cleanLine(std::string_view line, std::string& storage)
+{
+    const std::string_view trimmed = text::trimSpaces(line);
+    if (trimmed.find('\t') == std::string_view::npos && trimmed.find("  ") == std::string_view::npos)
+        return trimmed;
+    const Regex* spaceRun = spaceRunPattern();
+    if (!spaceRun)
+        return trimmed;
+    storage = spaceRun->replaceAll(trimmed, " ");
+    return storage;
+}
+
+void normalizeInPlace(std::string& cell)
+{
+    if (!needsNormalizing(cell))
+        return;
+    const std::string unified = unifySpecialCharacters(cell);
+    std::vector<std::string> lines;
+    for (std::string_view line : splitLines(unified)) {
+        std::string storage;
+        lines.emplace_back(cleanLine(line, storage));
+    }
+    const auto last =
+        std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return !l.empty(); });
+    lines.erase(last.base(), lines.end());
+    const auto first =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
+    lines.erase(lines.begin(), first);
+
+    cell.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cell += '\n';
+        cell += lines[i];
+    }
+}
+
+std::size_t nonEmptyCount(const Row& row)
+{
+    return static_cast<std::size_t>(
+        std::count_if(row.begin(), row.end(), [](const std::string& cell) { return !cell.empty(); }));
+}
+
+} // namespace
+
+std::string TableParser::normalizeCell(std::string_view cell)
+{
+    std::string result(cell);
+    normalizeInPlace(result);
+    return result;
+}
+
+std::optional<ParsedTable> TableParser::finish(Grid grid, bool explicitHeader, ParsedTable::Source source)
+{
+    for (Row& row : grid) {
+        for (std::string& cell : row)
+            normalizeInPlace(cell);
+    }
+    grid.erase(
+        std::remove_if(grid.begin(), grid.end(), [](const Row& row) { return nonEmptyCount(row) == 0; }),
+        grid.end());
+
+    if (!explicitHeader) {
+        std::size_t titles = 0;
+        while (titles < 3 && grid.size() - titles >= 3 && nonEmptyCount(grid[titles]) <= 1)
+            ++titles;
+        grid.erase(grid.begin(), grid.begin() + static_cast<std::ptrdiff_t>(titles));
+    }
+
+    std::size_t maxWidth = 0;
+    for (const Row& row : grid)
+        maxWidth = std::max(maxWidth, row.size());
+    if (grid.size() < 2 || maxWidth < 2)
+        return std::nullopt;
+    // Not in the steps: a bound against one very long row over many short ones, whose padding
+    // would exhaust memory.
+    if (grid.size() > maxGridCells / maxWidth)
+        return std::nullopt;
+
+    std::vector<bool> used(maxWidth, false);
+    for (Row& row : grid) {
+        row.resize(maxWidth);
+        for (std::size_t column = 0; column < maxWidth; ++column) {
+            if (!row[column].empty())
+                used[column] = true;
+        }
+    }
+    const std::size_t kept = static_cast<std::size_t>(std::count(used.begin(), used.end(), true));
+    if (kept < 2)
+        return std::nullopt;
+    if (kept < maxWidth) {
+        for (Row& row : grid) {
+            std::size_t out = 0;
+            for (std::size_t column = 0; column < maxWidth; ++column) {
+                if (used[column])
+                    row[out++] = std::move(row[column]);
+            }
+            row.resize(kept);
+        }
+    }
+
+    std::optional<Row> headers;
+    if (explicitHeader || looksLikeHeader(grid)) {
+        headers = std::move(grid.front());
+        grid.erase(grid.begin());
+    }
+    if (grid.empty())
+        return std::nullopt;
+    return ParsedTable(std::move(headers), std::move(grid), source);
+}
+
+namespace table_parser_detail {
+
+bool looksLikeHeader(const Grid& rows)
+{
+    if (rows.size() < 2)
+        return false;
+    const Row& header = rows.front();
+    const std::size_t n = header.size();
+    const std::size_t bodyRows = rows.size() - 1;
+    int score = 0;
+
+    const std::size_t filled = nonEmptyCount(header);
+    if (filled == n)
+        score += 2;
+    else if (static_cast<double>(filled) >= 0.8 * static_cast<double>(n))
+        score += 1;
+
+    if (std::any_of(header.begin(), header.end(),
+                    [](const std::string& cell) { return isNumberOrDate(cell); }))
+        score -= 3;
+
+    bool typedColumn = false;
+    for (std::size_t column = 0; column < n && !typedColumn; ++column) {
+        std::size_t values = 0;
+        std::size_t typed = 0;
+        for (std::size_t row = 1; row < rows.size(); ++row) {
+            if (column >= rows[row].size() || rows[row][column].empty())
+                continue;
+            ++values;
+            if (isNumberOrDate(rows[row][column]))
+                ++typed;
+        }
+        if (values > 0 && static_cast<double>(typed) >= 0.6 * static_cast<double>(values)) {
+            score += 2;
+            typedColumn = true;
+        }
+    }
+
+    std::set<std::string> lowered;
+    for (const std::string& cell : header)
+        lowered.insert(text::toLower(cell));
+    score += lowered.size() == n ? 1 : -1;
+
+    if (std::none_of(header.begin(), header.end(),
+                     [](const std::string& cell) { return text::graphemeCount(cell) > 40; }))
+        score += 1;
+
+    bool repeated = false;
+    for (std::size_t column = 0; column < n && !repeated; ++column) {
+        if (header[column].empty())
+            continue;
+        for (std::size_t row = 1; row < rows.size() && !repeated; ++row)
+            repeated = column < rows[row].size() && rows[row][column] == header[column];
+    }
+    if (repeated)
+        score -= 2;
+
+    if (bodyRows >= 2)
+        return score >= 3;
+    return score >= 4 && typedColumn;
+}
+
+} // namespace table_parser_detail
+
+} // namespace brimla
