@@ -80,7 +80,7 @@ if [ "${1:-}" != "__inside-bus" ]; then
   # and stderr as fds 3 and 4, and stdin explicitly (a background job's default is /dev/null).
   # As a background job dbus-run-session ignores Ctrl+C and so outlives the session's clean-up;
   # env restores SIGINT for the session itself.
-  exec 5<&0
+  if { : 6<&0; } 2>/dev/null; then exec 5<&0; else exec 5</dev/null; fi # CI may close stdin
   dbus-run-session -- env --default-signal=INT,QUIT bash "$self" __inside-bus "$session_dir" "$@" \
     0<&5 5<&- 3>&1 4>&2 >"$session_dir/dbus.log" 2>&1 &
   bus_pid=$!
