@@ -149,8 +149,11 @@ std::optional<ParsedTable> TableParser::finish(Grid grid, bool explicitHeader, P
         for (Row& row : grid) {
             std::size_t out = 0;
             for (std::size_t column = 0; column < maxWidth; ++column) {
-                if (used[column])
-                    row[out++] = std::move(row[column]);
+                if (!used[column])
+                    continue;
+                if (out != column) // a string moved onto itself would be left empty
+                    row[out] = std::move(row[column]);
+                ++out;
             }
             row.resize(kept);
         }
