@@ -1,0 +1,32 @@
+#pragma once
+
+// Generated, deterministic inputs for the table parser's benchmarks. Each text input is at most
+// `size` UTF-8 bytes and ends at a line boundary.
+
+#include <cstddef>
+#include <string>
+
+namespace brimla::bench {
+
+// A spreadsheet copy: a header row, then dates, names (some Norwegian), amounts, counts, statuses,
+// separated by TABs, with a final line break.
+std::string spreadsheetTsv(std::size_t size);
+// Comma-separated values with quoted fields holding commas, doubled quotes and line breaks.
+std::string quotedCsv(std::size_t size);
+// A report of space-aligned columns.
+std::string fixedWidthReport(std::size_t size);
+// Paragraphs of prose wrapped at about 75 characters: no table.
+std::string prose(std::size_t size);
+// An HTML page of about `size` bytes: navigation, text, a small layout table and one large data table.
+std::string htmlPage(std::size_t size);
+
+// Hostile inputs, one per detector.
+std::string oneLongLine(std::size_t size);        // words without a line break
+std::string pipeLines(std::size_t size);          // lines of 100,000 pipes
+std::string separatorLikeLines(std::size_t size); // "|-|-…||": passes the quick test, fails in ICU late
+std::string manyQuotes(std::size_t size);         // quotes, commas and letters, unbalanced at the end
+std::string manyTabs(std::size_t size);           // lines of 10,000 empty TAB-separated cells
+std::string manyColons(std::size_t size);         // "key: a: b: c: …" lines
+std::string shortLinesAndOneLongLine(std::size_t size); // the fixed-width detector's worst shape
+
+} // namespace brimla::bench
