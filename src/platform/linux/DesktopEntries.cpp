@@ -143,22 +143,16 @@ std::optional<DesktopEntries::Entry> DesktopEntries::forWindowClass(const std::s
                                                                     const std::string& instance) const
 {
     load();
-    for (const std::string& name : {windowClass, instance}) {
+    // The class names the application; the instance only stands in when there is no class
+    // (`xterm -class KeePassXC` keeps the instance "xterm" and is not the terminal).
+    for (const std::string& name : {windowClass.empty() ? instance : windowClass}) {
         if (name.empty())
             continue;
         if (auto it = m_byWindowClass.find(lower(name)); it != m_byWindowClass.end())
             return it->second;
-    }
-    for (const std::string& name : {windowClass, instance}) {
-        if (name.empty())
-            continue;
         if (auto entry = forId(name))
             return entry;
-    }
-    // Reverse-domain ids: class "KeePassXC" is "org.keepassxc.KeePassXC".
-    for (const std::string& name : {windowClass, instance}) {
-        if (name.empty())
-            continue;
+        // Reverse-domain ids: class "KeePassXC" is "org.keepassxc.KeePassXC".
         const std::string suffix = "." + lower(name);
         for (const auto& [lowerId, entry] : m_byLowerId) {
             if (lowerId.size() > suffix.size() &&

@@ -23,8 +23,8 @@ public:
     // $LC_ALL, $LC_MESSAGES or $LANG.
     static DesktopEntries fromEnvironment();
 
-    // The entry whose StartupWMClass is the window class (or instance), else whose id is the class
-    // or instance ignoring case, else the entry whose id ends in "." + that name.
+    // The entry whose StartupWMClass is the window class, else whose id is the class ignoring case,
+    // else whose id ends in "." + the class. The instance is used only when there is no class.
     std::optional<Entry> forWindowClass(const std::string& windowClass, const std::string& instance) const;
     std::optional<Entry> forId(const std::string& id) const;
 

@@ -1,7 +1,7 @@
 #include "platform/linux/X11Connection.h"
 
-#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 
@@ -31,10 +31,6 @@ X11Connection::X11Connection(QObject* parent) : QObject(parent)
 
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11Connection::readEvents);
-    // Waiting for a reply can pull events into xcb's queue without the socket becoming readable
-    // again; look at the queue whenever the event loop is about to sleep.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::readEvents);
 }
 
 X11Connection::~X11Connection()
@@ -50,6 +46,7 @@ xcb_atom_t X11Connection::atom(const std::string& name)
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
         nullptr));
+    scheduleRead();
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     if (value != XCB_ATOM_NONE)
         m_atoms.emplace(name, value);
@@ -62,6 +59,7 @@ std::vector<std::uint8_t> X11Connection::rawProperty(xcb_window_t window, xcb_at
     // 1 MiB of 32-bit units is far more than any property read here holds.
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1 << 18), nullptr));
+    scheduleRead();
     if (!reply || reply->type == XCB_ATOM_NONE)
         return {};
     format = reply->format;
@@ -119,8 +117,17 @@ void X11Connection::flush()
     xcb_flush(m_connection);
 }
 
+void X11Connection::scheduleRead()
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QTimer::singleShot(0, this, &X11Connection::readEvents);
+}
+
 void X11Connection::readEvents()
 {
+    m_readScheduled = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         const std::unique_ptr<xcb_generic_event_t, FreeDeleter> owned(event);
         if (m_handler)

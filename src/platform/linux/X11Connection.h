@@ -45,6 +45,9 @@ public:
 
 private:
     void readEvents();
+    // Waiting for a reply can move events into xcb's queue without the socket becoming readable
+    // again: read them on the next turn of the event loop.
+    void scheduleRead();
     std::vector<std::uint8_t> rawProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                           std::uint8_t& format);
 
@@ -53,6 +56,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     std::map<std::string, xcb_atom_t> m_atoms;
     EventHandler m_handler;
+    bool m_readScheduled = false;
 };
 
 } // namespace brimla

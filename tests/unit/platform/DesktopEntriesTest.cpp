@@ -47,6 +47,10 @@ TEST_F(DesktopEntriesTest, FindsEntriesByWindowClass)
         EXPECT_EQ(entry->name, c.name);
     }
     EXPECT_FALSE(entries.forWindowClass("XTerm", "xterm"));
+    // The class names the application, even when the instance has an entry of its own.
+    EXPECT_EQ(entries.forWindowClass("KeePassXC", "chromium")->id, "org.keepassxc.KeePassXC");
+    EXPECT_FALSE(entries.forWindowClass("Unknown", "chromium"));
+    EXPECT_EQ(entries.forWindowClass("", "chromium")->id, "chromium");
     EXPECT_EQ(DesktopEntries({user, system}, "C").forId("org.gnome.TextEditor")->name, "Text Editor");
 }
 
