@@ -257,8 +257,12 @@ bool isValidUtf8(std::string_view bytes)
 {
     std::size_t offset = 0;
     bool valid = true;
-    while (valid && offset < bytes.size())
-        decode(bytes, offset, valid);
+    while (valid && offset < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[offset]) < 0x80)
+            ++offset; // ASCII, by far the most common, without a call
+        else
+            decode(bytes, offset, valid);
+    }
     return valid;
 }
 

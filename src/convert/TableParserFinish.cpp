@@ -13,19 +13,32 @@ using namespace table_parser_detail;
 
 namespace {
 
+// Whether normalizing could change the cell: line breaks, TABs, two spaces in a row, a space at
+// either end, the no-break and zero-width characters the steps replace, or ill-formed UTF-8 (read as
+// U+FFFD). Other non-ASCII text, such as Norwegian or CJK letters, keeps the cell as it is.
 bool needsNormalizing(std::string_view cell)
 {
     if (cell.empty())
         return false;
-    if (cell.front() == ' ' || cell.back() == ' ')
-        return true;
     char previous = '\0';
-    for (char c : cell) {
-        // CR and LF (line breaks), TAB (spaces), non-ASCII (no-break, zero-width and other spaces)
-        if (c == '\r' || c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x80 ||
-            (c == ' ' && previous == ' '))
+    std::size_t offset = 0;
+    while (offset < cell.size()) {
+        const char c = cell[offset];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            if (c == '\r' || c == '\n' || c == '\t' ||
+                (c == ' ' && (offset == 0 || offset + 1 == cell.size() || previous == ' ')))
+                return true;
+            previous = c;
+            ++offset;
+            continue;
+        }
+        const bool first = offset == 0;
+        const char32_t scalar = text::decodeUtf8(cell, offset);
+        const bool last = offset == cell.size();
+        if (scalar == U'\uFFFD' || scalar == U'\u00A0' || scalar == U'\u202F' || scalar == U'\u2007' ||
+            scalar == U'\u200B' || scalar == U'\uFEFF' || ((first || last) && text::isSpace(scalar)))
             return true;
-        previous = c;
+        previous = '\0';
     }
     return false;
 }
@@ -57,7 +70,7 @@ std::string unifySpecialCharacters(std::string_view cell)
 // trimmed middle holds a TAB or two spaces in a row, the only lines it changes.
 std::string_view cleanLine(std::string_view line, std::string& storage)
 {
-    const std::string_view trimmed = text::trimSpaces(line);
+    const std::string_view trimmed = trimmedSpaces(line);
     if (trimmed.find('\t') == std::string_view::npos && trimmed.find("  ") == std::string_view::npos)
         return trimmed;
     const Regex* spaceRun = spaceRunPattern();

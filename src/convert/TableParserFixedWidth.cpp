@@ -159,7 +159,7 @@ std::optional<ParsedTable> parseFixedWidth(std::string_view input)
         for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
             const std::string_view cell =
                 layout.characters(line, std::min(length, starts[i]), std::min(length, starts[i + 1]));
-            row.emplace_back(text::trimSpaces(cell));
+            row.emplace_back(trimmedSpaces(cell));
             if (!row.back().empty())
                 ++filled;
         }

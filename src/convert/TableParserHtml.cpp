@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace brimla {
@@ -90,6 +91,21 @@ template <typename Emit> void walkText(HtmlNode node, const Trailing& trailing, 
     }
 }
 
+// Visits every element below the root in document order (one walk, with a stack of its own).
+template <typename Visit> void forEachDescendantElement(HtmlNode root, Visit visit)
+{
+    std::vector<HtmlNodeRange::Iterator> stack{root.childElements().begin()};
+    while (!stack.empty()) {
+        if (stack.back() == HtmlNodeRange::Iterator()) {
+            stack.pop_back();
+            continue;
+        }
+        const HtmlNode element = *stack.back()++;
+        visit(element);
+        stack.push_back(element.childElements().begin());
+    }
+}
+
 bool textIsLineFeed(HtmlNode node, const Trailing& trailing)
 {
     std::string text;
@@ -100,39 +116,54 @@ bool textIsLineFeed(HtmlNode node, const Trailing& trailing)
     return text == "\n";
 }
 
-} // namespace
+struct TableRows {
+    HtmlNode table;
+    std::vector<HtmlNode> rows; // its tr descendants in document order
+};
 
-std::vector<HtmlNode> TableParser::tables(const HtmlDocument& document)
+// tables(in:) with each table's rows, from one walk of the document however many tables there are:
+// a table holds another exactly when it is its ancestor, and the rows of an innermost table are the
+// rows whose nearest table it is.
+std::vector<TableRows> innermostTables(const HtmlDocument& document)
 {
-    struct Candidate {
-        HtmlNode table;
-        std::size_t rows;
-    };
-    std::vector<Candidate> candidates;
-    for (HtmlNode table : elements(document.root(), "table", true)) {
-        if (!table.firstDescendant("table"))
-            candidates.push_back({table, elements(table, "tr", true).size()});
+    std::vector<HtmlNode> tables;
+    std::vector<HtmlNode> rows;
+    forEachDescendantElement(document.root(), [&](HtmlNode element) {
+        if (element.name() == "table")
+            tables.push_back(element);
+        else if (element.name() == "tr")
+            rows.push_back(element);
+    });
+    std::unordered_set<const void*> outer;
+    for (HtmlNode table : tables) {
+        for (HtmlNode up = table.parent(); up; up = up.parent()) {
+            if (up.name() == "table" && !outer.insert(up.xmlNode()).second)
+                break; // its ancestors are marked already
+        }
+    }
+    std::vector<TableRows> candidates;
+    std::unordered_map<const void*, std::size_t> positions;
+    for (HtmlNode table : tables) {
+        if (!outer.contains(table.xmlNode())) {
+            positions[table.xmlNode()] = candidates.size();
+            candidates.push_back({table, {}});
+        }
+    }
+    for (HtmlNode row : rows) {
+        HtmlNode up = row.parent();
+        while (up && up.name() != "table")
+            up = up.parent();
+        if (const auto found = positions.find(up.xmlNode()); up && found != positions.end())
+            candidates[found->second].rows.push_back(row);
     }
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.rows > b.rows; });
-    std::vector<HtmlNode> result;
-    result.reserve(candidates.size());
-    for (const Candidate& candidate : candidates)
-        result.push_back(candidate.table);
-    return result;
+                     [](const TableRows& x, const TableRows& y) { return x.rows.size() > y.rows.size(); });
+    return candidates;
 }
 
-std::optional<ParsedTable> TableParser::table(const HtmlDocument& document)
+// table(from:): the rows read cell by cell, covered cells filled in, then finished.
+std::optional<ParsedTable> readTable(const std::vector<HtmlNode>& rowElements)
 {
-    const std::vector<HtmlNode> candidates = tables(document);
-    if (candidates.empty())
-        return std::nullopt;
-    return table(candidates.front());
-}
-
-std::optional<ParsedTable> TableParser::table(HtmlNode tableElement)
-{
-    const std::vector<HtmlNode> rowElements = elements(tableElement, "tr", true);
     Grid rows;
     rows.reserve(rowElements.size());
     std::vector<std::int64_t> pending; // rows still covered by a rowspan, by column
@@ -183,7 +214,30 @@ std::optional<ParsedTable> TableParser::table(HtmlNode tableElement)
             return std::nullopt;
         rows.push_back(std::move(row));
     }
-    return finish(std::move(rows), explicitHeader, ParsedTable::Source::html);
+    return TableParser::finish(std::move(rows), explicitHeader, ParsedTable::Source::html);
+}
+
+} // namespace
+
+std::vector<HtmlNode> TableParser::tables(const HtmlDocument& document)
+{
+    std::vector<HtmlNode> result;
+    for (const TableRows& candidate : innermostTables(document))
+        result.push_back(candidate.table);
+    return result;
+}
+
+std::optional<ParsedTable> TableParser::table(const HtmlDocument& document)
+{
+    const std::vector<TableRows> candidates = innermostTables(document);
+    if (candidates.empty())
+        return std::nullopt;
+    return readTable(candidates.front().rows);
+}
+
+std::optional<ParsedTable> TableParser::table(HtmlNode tableElement)
+{
+    return readTable(elements(tableElement, "tr", true));
 }
 
 namespace table_parser_detail {
@@ -194,9 +248,16 @@ std::string cellText(HtmlNode cell)
     // order), as if the tree were changed in that order: a decision sees the line feeds decided
     // before it, which matters only when an element's last child is an empty p, div, li or tr.
     static constexpr std::array<std::string_view, 4> blockNames = {"p", "div", "li", "tr"};
+    std::array<std::vector<HtmlNode>, 4> blocks;
+    forEachDescendantElement(cell, [&blocks](HtmlNode element) {
+        for (std::size_t i = 0; i < blockNames.size(); ++i) {
+            if (element.name() == blockNames[i])
+                blocks[i].push_back(element);
+        }
+    });
     Trailing trailing;
-    for (std::string_view name : blockNames) {
-        for (HtmlNode block : elements(cell, name, true)) {
+    for (const std::vector<HtmlNode>& group : blocks) {
+        for (HtmlNode block : group) {
             const HtmlNode last = block.children().last();
             if (!last || !textIsLineFeed(last, trailing))
                 trailing.insert(block.xmlNode());

@@ -157,13 +157,13 @@ Row splitPipes(std::string_view line)
     }
     cells.push_back(std::move(cell));
 
-    const std::string_view trimmed = text::trimSpaces(line);
+    const std::string_view trimmed = trimmedSpaces(line);
     if (firstCharacterIs(trimmed, '|') && !cells.empty())
         cells.erase(cells.begin());
     if (lastCharacterIs(trimmed, '|') && !cells.empty())
         cells.pop_back();
     for (std::string& each : cells)
-        each = std::string(text::trimSpaces(each));
+        each = std::string(trimmedSpaces(each));
     return cells;
 }
 
