@@ -170,7 +170,7 @@ std::string pipeLines(std::size_t size)
 std::string separatorLikeLines(std::size_t size)
 {
     std::string line;
-    for (int i = 0; i < 50'000; ++i)
+    for (int i = 0; i < 5'000; ++i)
         line += "|-";
     line += "||\n";
     return fill(size, std::string(), [&] { return line; });

@@ -23,7 +23,7 @@ std::string htmlPage(std::size_t size);
 // Hostile inputs, one per detector.
 std::string oneLongLine(std::size_t size);        // words without a line break
 std::string pipeLines(std::size_t size);          // lines of 100,000 pipes
-std::string separatorLikeLines(std::size_t size); // "|-|-…||": passes the quick test, fails in ICU late
+std::string separatorLikeLines(std::size_t size); // "|-|-…||" lines of 10,000 bytes: ICU fails them late
 std::string manyQuotes(std::size_t size);         // quotes, commas and letters, unbalanced at the end
 std::string manyTabs(std::size_t size);           // lines of 10,000 empty TAB-separated cells
 std::string manyColons(std::size_t size);         // "key: a: b: c: …" lines

@@ -105,6 +105,16 @@ void normalizeInPlace(std::string& cell)
     }
 }
 
+// Counts no further than needed: a header cell can be a whole pasted document.
+bool hasMoreCharactersThan(std::string_view cell, std::size_t count)
+{
+    if (cell.size() <= count)
+        return false; // never fewer bytes than characters
+    if (charactersAreBytes(cell))
+        return true;
+    return text::graphemePrefix(cell, count).size() < cell.size();
+}
+
 std::size_t nonEmptyCount(const Row& row)
 {
     return static_cast<std::size_t>(
@@ -226,7 +236,7 @@ bool looksLikeHeader(const Grid& rows)
     score += lowered.size() == n ? 1 : -1;
 
     if (std::none_of(header.begin(), header.end(),
-                     [](const std::string& cell) { return text::graphemeCount(cell) > 40; }))
+                     [](const std::string& cell) { return hasMoreCharactersThan(cell, 40); }))
         score += 1;
 
     bool repeated = false;

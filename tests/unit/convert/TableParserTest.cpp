@@ -24,6 +24,14 @@ std::optional<ParsedTable> htmlTable(const std::string& html)
     return TableParser::table(HtmlDocument::parse(html));
 }
 
+std::string repeat(std::string_view text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 std::string cellTextOf(const std::string& cellHtml)
 {
     const HtmlDocument document = HtmlDocument::parse("<table><tr><td>" + cellHtml + "</td></tr></table>");
@@ -269,6 +277,12 @@ TEST(TableParserFinishTest, LooksLikeHeader)
          false},
         {"a date in the header: 2 - 3 + 2 + 1 + 1", {{"01.02.2024", "Sum"}, {"x", "1"}, {"y", "2"}}, true},
         {"a header of one row only", {{"a", "b"}}, false},
+        {"forty characters are not too long, in bytes eighty: 1 + 1 + 1",
+         {{repeat("\u00f8", 40), "b", "c", "d", ""}, Strings(5, "x"), Strings(5, "y")},
+         true},
+        {"forty-one characters are: 1 + 1",
+         {{repeat("\u00f8", 41), "b", "c", "d", ""}, Strings(5, "x"), Strings(5, "y")},
+         false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(looksLikeHeader(c.rows), c.header) << c.what;
