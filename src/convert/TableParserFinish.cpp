@@ -84,25 +84,34 @@ void normalizeInPlace(std::string& cell)
 {
     if (!needsNormalizing(cell))
         return;
-    const std::string unified = unifySpecialCharacters(cell);
-    std::vector<std::string> lines;
-    for (std::string_view line : splitLines(unified)) {
-        std::string storage;
-        lines.emplace_back(cleanLine(line, storage));
-    }
-    const auto last =
-        std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return !l.empty(); });
-    lines.erase(last.base(), lines.end());
-    const auto first =
-        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
-    lines.erase(lines.begin(), first);
+    const bool plain = std::none_of(
+        cell.begin(), cell.end(), [](char c) { return c == '\r' || static_cast<unsigned char>(c) >= 0x80; });
+    const std::string unified = plain ? std::string() : unifySpecialCharacters(cell);
+    const std::string_view text = plain ? std::string_view(cell) : std::string_view(unified);
 
-    cell.clear();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            cell += '\n';
-        cell += lines[i];
+    // Steps 3 to 5 in one pass: empty lines are held back until a non-empty line follows, so those
+    // at the start and the end fall away and the inner ones stay.
+    std::string out;
+    out.reserve(text.size());
+    std::string storage;
+    std::size_t heldBack = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = cleanLine(text.substr(start, end - start), storage);
+        if (line.empty()) {
+            ++heldBack;
+        } else {
+            if (!out.empty())
+                out.append(heldBack + 1, '\n');
+            out += line;
+            heldBack = 0;
+        }
+        start = end + 1;
     }
+    cell = std::move(out);
 }
 
 // Counts no further than needed: a header cell can be a whole pasted document.

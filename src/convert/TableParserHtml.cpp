@@ -46,7 +46,8 @@ std::int64_t span(const std::optional<std::string>& attribute)
 
 bool isCell(HtmlNode node)
 {
-    return node.name() == "td" || node.name() == "th";
+    const std::string_view name = node.name();
+    return name == "td" || name == "th";
 }
 
 // The elements of a cell that get a trailing LF (unless their last child's text is exactly LF).
@@ -69,7 +70,9 @@ template <typename Emit> void walkText(HtmlNode node, const Trailing& trailing, 
         HtmlNode element;
         HtmlNodeRange::Iterator next;
     };
-    std::vector<Frame> stack{{node, node.children().begin()}};
+    // Kept between calls (walks never nest), so a cell costs no allocation for its stack.
+    thread_local std::vector<Frame> stack;
+    stack.assign(1, {node, node.children().begin()});
     while (!stack.empty()) {
         if (stack.back().next == HtmlNodeRange::Iterator()) {
             const HtmlNode done = stack.back().element;
@@ -94,7 +97,9 @@ template <typename Emit> void walkText(HtmlNode node, const Trailing& trailing, 
 // Visits every element below the root in document order (one walk, with a stack of its own).
 template <typename Visit> void forEachDescendantElement(HtmlNode root, Visit visit)
 {
-    std::vector<HtmlNodeRange::Iterator> stack{root.childElements().begin()};
+    // Kept between calls (walks never nest), so a cell costs no allocation for its stack.
+    thread_local std::vector<HtmlNodeRange::Iterator> stack;
+    stack.assign(1, root.childElements().begin());
     while (!stack.empty()) {
         if (stack.back() == HtmlNodeRange::Iterator()) {
             stack.pop_back();
@@ -129,9 +134,10 @@ std::vector<TableRows> innermostTables(const HtmlDocument& document)
     std::vector<HtmlNode> tables;
     std::vector<HtmlNode> rows;
     forEachDescendantElement(document.root(), [&](HtmlNode element) {
-        if (element.name() == "table")
+        const std::string_view name = element.name();
+        if (name == "table")
             tables.push_back(element);
-        else if (element.name() == "tr")
+        else if (name == "tr")
             rows.push_back(element);
     });
     std::unordered_set<const void*> outer;
@@ -250,8 +256,9 @@ std::string cellText(HtmlNode cell)
     static constexpr std::array<std::string_view, 4> blockNames = {"p", "div", "li", "tr"};
     std::array<std::vector<HtmlNode>, 4> blocks;
     forEachDescendantElement(cell, [&blocks](HtmlNode element) {
+        const std::string_view name = element.name();
         for (std::size_t i = 0; i < blockNames.size(); ++i) {
-            if (element.name() == blockNames[i])
+            if (name == blockNames[i])
                 blocks[i].push_back(element);
         }
     });
