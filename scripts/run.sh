@@ -34,9 +34,10 @@ nap() { sleep 0.2 || true; }
 # stops the application at the end. Polls instead of blocking in `wait`, which a trap may
 # interrupt just as the child ends (see desktop-session.sh).
 run_demo_inside() {
-  local seconds="$1" demo_home app_pid status stop_at shot=0
+  local seconds="$1" app_pid status stop_at shot=0
   shift
   demo_home="$(mktemp -d "${TMPDIR:-/tmp}/brimla-demo.XXXXXX")"
+  trap 'rm -rf "$demo_home"' EXIT
   export HOME="$demo_home" XDG_CONFIG_HOME="$demo_home/config" XDG_DATA_HOME="$demo_home/data" \
     XDG_CACHE_HOME="$demo_home/cache"
   # A background job would ignore Ctrl+C: give the application the default back.
@@ -61,7 +62,6 @@ run_demo_inside() {
   while ! exited "$app_pid"; do nap; done
   status=0
   wait "$app_pid" || status=$?
-  rm -rf "$demo_home"
   if ((!shot)); then
     echo "run.sh: brimla-clipboard ended (status $status) before the screenshot" >&2
   elif [ -n "$seconds" ] && ((status == 0 || status == 143)); then
