@@ -253,6 +253,7 @@ std::string cellText(HtmlNode cell)
     // The trailing line feeds are decided for all p, then all div, li and tr (each in document
     // order), as if the tree were changed in that order: a decision sees the line feeds decided
     // before it, which matters only when an element's last child is an empty p, div, li or tr.
+    // Comments are not children in this tree, so they neither add text nor count as a last child.
     static constexpr std::array<std::string_view, 4> blockNames = {"p", "div", "li", "tr"};
     std::array<std::vector<HtmlNode>, 4> blocks;
     forEachDescendantElement(cell, [&blocks](HtmlNode element) {
