@@ -67,10 +67,14 @@ TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
     (*firstApp)->activate();
     EXPECT_TRUE(waitUntil([&] { return isInFront(*first); }));
 
-    const std::shared_ptr<RunningApplication> secondApp = activated.back();
+    const auto secondApp = std::find_if(activated.begin(), activated.end(), [&](const auto& app) {
+        return app->processIdentifier() == second->pid();
+    });
+    ASSERT_NE(secondApp, activated.end());
+    EXPECT_FALSE((*secondApp)->isTerminated());
     second->signal(SIGTERM);
     ASSERT_TRUE(second->waitForExit());
-    EXPECT_TRUE(secondApp->isTerminated());
+    EXPECT_TRUE((*secondApp)->isTerminated());
 }
 
 TEST_F(WorkspaceDesktopTest, OwnWindowsCarryTheOwnIdentifier)
