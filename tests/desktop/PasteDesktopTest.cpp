@@ -74,6 +74,22 @@ TEST_F(PasteDesktopTest, PastesIntoTheTargetAfterBringingItToTheFront)
     EXPECT_FALSE(hud.isVisible());
 }
 
+TEST_F(PasteDesktopTest, ModifiersStillHeldFromAShortcutDoNotSpoilThePaste)
+{
+    Window target = startWindow("Target after shortcut");
+    Window other = startWindow("Window in front");
+    pasteboard.clearContents();
+    pasteboard.setString("after Ctrl+Shift", pasteboard_type::string);
+
+    // The user is still holding the modifiers of the shortcut that asked for the paste; the server
+    // would add them to the synthetic keys, and Ctrl+Shift+V pastes nothing in a text field.
+    ASSERT_TRUE(test::runAndRead("xdotool", {"keydown", "ctrl+shift"}));
+    paster.activateAndPaste(target.app, FrontAppPaster::pickerDelay);
+    const bool arrived = waitUntil([&] { return received(target) == "after Ctrl+Shift"; });
+    test::runAndRead("xdotool", {"keyup", "ctrl+shift"});
+    EXPECT_TRUE(arrived) << "target got: " << received(target);
+}
+
 TEST_F(PasteDesktopTest, ATargetThatNeverComesToTheFrontGetsNoKeysAndTheUserIsTold)
 {
     Window target = startWindow("Hidden target");
