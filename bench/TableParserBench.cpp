@@ -69,7 +69,7 @@ BENCHMARK_CAPTURE(benchmarkParse, shortLinesAndOneLongLine, shortLinesAndOneLong
                   Expect::table)
     ->Apply(textSizes);
 
-// table(in:) on a parsed page: what the parser itself costs.
+// TableParser::table on a parsed page: what the parser itself costs.
 void htmlTableInParsedPage(benchmark::State& state)
 {
     const std::string html = htmlPage(static_cast<std::size_t>(state.range(0)));

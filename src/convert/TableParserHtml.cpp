@@ -126,9 +126,9 @@ struct TableRows {
     std::vector<HtmlNode> rows; // its tr descendants in document order
 };
 
-// tables(in:) with each table's rows, from one walk of the document however many tables there are:
-// a table holds another exactly when it is its ancestor, and the rows of an innermost table are the
-// rows whose nearest table it is.
+// The innermost tables, most rows first, each with its rows, from one walk of the document however
+// many tables there are: a table holds another exactly when it is its ancestor, and the rows of an
+// innermost table are the rows whose nearest table it is.
 std::vector<TableRows> innermostTables(const HtmlDocument& document)
 {
     std::vector<HtmlNode> tables;
@@ -167,7 +167,7 @@ std::vector<TableRows> innermostTables(const HtmlDocument& document)
     return candidates;
 }
 
-// table(from:): the rows read cell by cell, covered cells filled in, then finished.
+// A table element's rows read cell by cell, covered cells filled in, then finished.
 std::optional<ParsedTable> readTable(const std::vector<HtmlNode>& rowElements)
 {
     Grid rows;
