@@ -1,0 +1,120 @@
+#pragma once
+
+// The output side of the RTF reader: collects a paragraph's text with its character formatting,
+// and when the paragraph ends, gives it its paragraph style (list path, table cell, indent) and
+// appends it to the attributed string. RTF decides a paragraph's properties by those in effect at
+// its end, hence the buffering.
+
+#include "convert/rich/AttributedString.h"
+#include "convert/rich/RtfTables.h"
+
+#include <algorithm>
+#include <compare>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brimla::rich {
+
+class RtfFontTable;
+class RtfListTable;
+
+struct RtfCharacterFormat {
+    int font = -1;       // -1: the document's default font
+    int halfPoints = 24; // \fs
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    int link = -1; // index of a link target
+    friend auto operator<=>(const RtfCharacterFormat&, const RtfCharacterFormat&) = default;
+};
+
+struct RtfParagraphFormat {
+    int listNumber = 0; // \ls; 0: none
+    int listLevel = 0;  // \ilvl
+    int oldList = -1;   // an old-style \pn list, by index
+    bool inTable = false;
+    int nesting = 0;    // \itap
+    int leftIndent = 0; // twips
+
+    int tableDepth() const { return inTable ? std::max(1, nesting) : nesting; }
+};
+
+// A Word 95 paragraph numbering (\pn): the level (0 for \pnlvlblt and \pnlvlbody) and format.
+struct RtfOldListFormat {
+    int level = 0;
+    std::string markerFormat;
+    int start = 1;
+};
+
+class RtfDocumentBuilder final {
+public:
+    RtfDocumentBuilder(const RtfFontTable& fonts, RtfListTable& lists);
+
+    void setDefaultFont(int font) { m_defaultFont = font; }
+    int addLink(std::string target);
+    int addOldListFormat(RtfOldListFormat format);
+    RtfTables& tables() { return m_tables; }
+
+    void appendText(std::string_view utf8, const RtfCharacterFormat& format);
+    // A list marker group (\listtext, \pntext) starts; its text, the writer's rendering of the
+    // marker, is what a paragraph outside any known list keeps.
+    void beginMarker(const RtfCharacterFormat& format);
+    void appendMarkerText(std::string_view utf8);
+
+    // \par: the paragraph ends, in a table cell when its properties say so.
+    void endParagraph(const RtfParagraphFormat& paragraph, const RtfCharacterFormat& format);
+    // \sect, \page: a paragraph ends only when it has text.
+    void breakParagraph(const RtfParagraphFormat& paragraph, const RtfCharacterFormat& format);
+    // \cell, \nestcell; \row, \nestrow.
+    void endCell(const RtfParagraphFormat& paragraph, const RtfCharacterFormat& format, bool nested);
+    void endRow(const RtfParagraphFormat& paragraph, const RtfCharacterFormat& format, bool nested);
+
+    // The last paragraph, without a separator, and the result.
+    AttributedString finish(const RtfParagraphFormat& paragraph);
+
+private:
+    struct Segment {
+        std::size_t end;
+        RtfCharacterFormat format;
+    };
+
+    bool paragraphIsEmpty() const { return m_text.empty() && !m_hasMarker; }
+    void flush(const RtfParagraphFormat& paragraph, int tableDepth, const RtfCharacterFormat* separator);
+    std::vector<std::shared_ptr<const TextList>> listPath(const RtfParagraphFormat& paragraph,
+                                                          std::string& marker);
+    std::vector<std::shared_ptr<const TextList>> oldListPath(const RtfOldListFormat& format,
+                                                             std::string& marker);
+    std::shared_ptr<ParagraphStyle> style(std::vector<std::shared_ptr<const TextList>> lists,
+                                          std::vector<TableCellBlock> blocks, double headIndent);
+    const RunAttributes& attributes(const RtfCharacterFormat& format);
+
+    const RtfFontTable& m_fonts;
+    RtfListTable& m_lists;
+    RtfTables m_tables;
+    int m_defaultFont = 0;
+    std::vector<std::string> m_links;
+    std::vector<RtfOldListFormat> m_oldListFormats;
+
+    std::string m_text;
+    std::vector<Segment> m_segments;
+    bool m_hasMarker = false;
+    std::string m_markerText;
+    RtfCharacterFormat m_markerFormat;
+
+    // List objects by (\ls, level), and the running item numbers of each \ls by level.
+    std::map<std::pair<int, int>, std::shared_ptr<const TextList>> m_listObjects;
+    std::map<int, std::vector<int>> m_counters;
+    // Old-style lists: the current list at each level, and its item number.
+    std::vector<std::shared_ptr<const TextList>> m_oldLists;
+    std::vector<int> m_oldCounters;
+
+    std::shared_ptr<ParagraphStyle> m_lastStyle;
+    std::map<RtfCharacterFormat, RunAttributes> m_attributes;
+    AttributedString m_result;
+};
+
+} // namespace brimla::rich
