@@ -146,16 +146,35 @@ int listNewest(Invocation& invocation, const HistoryArguments& arguments, std::o
     return success;
 }
 
+// The store and the one item that `show` and `delete` act on; the status to exit with when either
+// cannot be had (already reported).
+struct ItemInStore {
+    std::unique_ptr<HistoryStore> store;
+    std::optional<ClipboardItem> item;
+    int status = success;
+};
+
+ItemInStore openItem(Invocation& invocation, const HistoryArguments& arguments, const char* command)
+{
+    ItemInStore result;
+    if (arguments.positional.size() != 1) {
+        result.status =
+            reportError(invocation.err, std::string("history ") + command + " needs an item id", usageError);
+        return result;
+    }
+    result.store = openStore(invocation);
+    if (result.store)
+        result.item = findItem(*result.store, arguments.positional.front(), invocation.err);
+    if (!result.item)
+        result.status = failure;
+    return result;
+}
+
 int show(Invocation& invocation, const HistoryArguments& arguments)
 {
-    if (arguments.positional.size() != 1)
-        return reportError(invocation.err, "history show needs an item id", usageError);
-    auto store = openStore(invocation);
-    if (!store)
-        return failure;
-    const auto item = findItem(*store, arguments.positional.front(), invocation.err);
+    auto [store, item, status] = openItem(invocation, arguments, "show");
     if (!item)
-        return failure;
+        return status;
 
     if (arguments.flavor) {
         const std::string& flavor = *arguments.flavor;
@@ -217,14 +236,9 @@ int show(Invocation& invocation, const HistoryArguments& arguments)
 
 int remove(Invocation& invocation, const HistoryArguments& arguments)
 {
-    if (arguments.positional.size() != 1)
-        return reportError(invocation.err, "history delete needs an item id", usageError);
-    auto store = openStore(invocation);
-    if (!store)
-        return failure;
-    const auto item = findItem(*store, arguments.positional.front(), invocation.err);
+    auto [store, item, status] = openItem(invocation, arguments, "delete");
     if (!item)
-        return failure;
+        return status;
     store->remove(item->id);
     if (const auto saved = store->save(); !saved.ok)
         return reportError(invocation.err, saved.error);
