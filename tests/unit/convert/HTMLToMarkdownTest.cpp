@@ -1,1 +1,257 @@
-// placeholder: not written yet
+// Runs every example of tests/data/html-to-markdown/examples.md (the file's introduction describes
+// its format), then hostile and untidy input.
+
+#include "convert/HTMLToMarkdown.h"
+
+#include "base/Text.h"
+#include "convert/HtmlTree.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace brimla {
+namespace {
+
+const std::string dataFolder = std::string(BRIMLA_SOURCE_DIR) + "/tests/data/html-to-markdown/";
+const std::string fence(32, '`');
+const std::string fenceOpening = fence + " example html";
+
+struct Example {
+    int line = 0;
+    std::string heading;
+    std::string html;
+    std::string markdown;
+};
+
+// Names the example in failure messages instead of dumping its bytes.
+void PrintTo(const Example& example, std::ostream* out)
+{
+    *out << "examples.md line " << example.line;
+}
+
+struct ExampleFile {
+    std::vector<Example> examples;
+    std::vector<std::string> errors;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+// "␣" stands for a space and "{U+XXXX}" for that scalar, so invisible characters show.
+std::string decodeMarkers(const std::string& encoded)
+{
+    const std::string visibleSpace = "\u2423";
+    std::string out;
+    for (std::size_t i = 0; i < encoded.size();) {
+        if (encoded.compare(i, visibleSpace.size(), visibleSpace) == 0) {
+            out += ' ';
+            i += visibleSpace.size();
+        } else if (encoded.compare(i, 3, "{U+") == 0 && encoded.find('}', i) != std::string::npos) {
+            const std::size_t close = encoded.find('}', i);
+            text::appendUtf8(
+                out, static_cast<char32_t>(std::stoul(encoded.substr(i + 3, close - i - 3), nullptr, 16)));
+            i = close + 1;
+        } else {
+            out += encoded[i++];
+        }
+    }
+    return out;
+}
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        joined += (i ? "\n" : "") + lines[i];
+    return joined;
+}
+
+ExampleFile loadExamples()
+{
+    ExampleFile file;
+    std::istringstream lines(readFile(dataFolder + "examples.md"));
+    std::string line;
+    std::string heading;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (line.starts_with("#"))
+            heading = line.substr(line.find_first_not_of("# "));
+        if (!line.starts_with(fence + " example"))
+            continue;
+        Example example;
+        example.line = number;
+        example.heading = heading;
+        const std::string where = "example at line " + std::to_string(number);
+        if (!line.starts_with(fenceOpening)) {
+            file.errors.push_back(where + ": of unknown kind");
+            continue;
+        }
+        std::string fixture = line.substr(fenceOpening.size());
+        fixture.erase(0, fixture.find_first_not_of(' '));
+
+        std::vector<std::vector<std::string>> sections(1);
+        bool closed = false;
+        while (std::getline(lines, line)) {
+            ++number;
+            if (line == fence) {
+                closed = true;
+                break;
+            }
+            if (line == ".")
+                sections.emplace_back();
+            else
+                sections.back().push_back(line);
+        }
+        if (!closed || sections.size() != 2) {
+            file.errors.push_back(where + ": unclosed, or not input and Markdown");
+            continue;
+        }
+        if (!fixture.empty()) {
+            example.html = readFile(dataFolder + fixture);
+            if (example.html.empty() || !sections[0].empty()) {
+                file.errors.push_back(where + ": cannot read " + fixture + ", or input given twice");
+                continue;
+            }
+        } else {
+            example.html = decodeMarkers(joinLines(sections[0]));
+        }
+        example.markdown = decodeMarkers(joinLines(sections[1]));
+        file.examples.push_back(example);
+    }
+    return file;
+}
+
+const ExampleFile& examples()
+{
+    static const ExampleFile file = loadExamples();
+    return file;
+}
+
+std::string toMarkdown(std::string_view html)
+{
+    return HTMLToMarkdown::convert(HtmlDocument::parse(html));
+}
+
+class HTMLToMarkdownExamples : public testing::TestWithParam<Example> {};
+
+TEST_P(HTMLToMarkdownExamples, Converts)
+{
+    const Example& example = GetParam();
+    SCOPED_TRACE("examples.md line " + std::to_string(example.line) + ": " + example.heading);
+    EXPECT_EQ(toMarkdown(example.html), example.markdown);
+}
+
+std::string exampleName(const testing::TestParamInfo<Example>& info)
+{
+    std::string name = "line" + std::to_string(info.param.line) + "_";
+    for (char c : info.param.heading) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (name.back() != '_')
+            name += '_';
+    }
+    while (name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, HTMLToMarkdownExamples, testing::ValuesIn(examples().examples),
+                         exampleName);
+
+TEST(HTMLToMarkdownExamplesFile, EveryExampleIsWellFormed)
+{
+    EXPECT_EQ(examples().errors, std::vector<std::string>());
+    EXPECT_GT(examples().examples.size(), 0u);
+}
+
+TEST(HTMLToMarkdown, TakesUntidyClipboardHtmlInStride)
+{
+    using namespace std::string_literals;
+    // LibreOffice ends its HTML with a NUL byte; a browser's fragment names no character set.
+    EXPECT_EQ(toMarkdown("<h1>Bl\xC3\xA5\x62\xC3\xA6r</h1><p><b>s\xC3\xB8t</b></p>\0"s),
+              "# Blåbær\n\n**søt**");
+    EXPECT_EQ(toMarkdown("<!--StartFragment--><i>x</i><!--EndFragment-->"), "*x*");
+    EXPECT_EQ(toMarkdown(""), "");
+    EXPECT_EQ(toMarkdown("just text, no markup"), "just text, no markup");
+}
+
+// Every x the parser kept is written, past the depth bound too (the deep part as plain text, so
+// only the count is compared). Gives the number of levels that held an x.
+long expectAllTextKept(const std::string& opening, const std::string& closing)
+{
+    std::string html;
+    for (int i = 0; i < 100'000; ++i)
+        html += opening + "x";
+    for (int i = 0; i < 100'000; ++i)
+        html += closing;
+    const HtmlDocument document = HtmlDocument::parse(html);
+    const std::string kept = document.root().textContent();
+    const std::string markdown = HTMLToMarkdown::convert(document);
+    const long levels = std::count(kept.begin(), kept.end(), 'x');
+    EXPECT_EQ(std::count(markdown.begin(), markdown.end(), 'x'), levels) << opening;
+    return levels;
+}
+
+TEST(HTMLToMarkdown, DeepNestingIsWalkedWithABoundedStack)
+{
+    // The parser keeps some hundreds of levels, more than the walk takes one by one.
+    for (const auto& [opening, closing] : std::vector<std::pair<std::string, std::string>>{
+             {"<div>", "</div>"},
+             {"<b>", "</b>"},
+             {"<span>", "</span>"},
+             {"<blockquote>", "</blockquote>"},
+             {"<ul><li>", "</li></ul>"},
+             {"<ol><li><p>", "</p></li></ol>"},
+             {"<table><tr><td>", "</td></tr></table>"},
+             {"<h2><i>", "</i></h2>"},
+             {"<a href=u>", "</a>"},
+         })
+        EXPECT_GT(expectAllTextKept(opening, closing), HTMLToMarkdown::maxDepth / 3) << opening;
+}
+
+TEST(HTMLToMarkdown, DeepListsPastTheBoundBecomeText)
+{
+    std::string html;
+    for (int i = 0; i < 300; ++i)
+        html += "<ul><li>item" + std::to_string(i) + " ";
+    const std::string markdown = toMarkdown(html);
+    EXPECT_TRUE(markdown.starts_with("- item0\n  - item1\n    - item2\n")) << markdown.substr(0, 80);
+    // Past the bound the rest is its text on one line, under the last list that was rendered.
+    const std::string lastLine = markdown.substr(markdown.rfind('\n') + 1);
+    EXPECT_EQ(lastLine.find("- "), std::string::npos) << lastLine;
+    EXPECT_NE(lastLine.find("item99 item100 item101"), std::string::npos) << lastLine;
+}
+
+TEST(HTMLToMarkdown, AMillionAttributesAndUnterminatedMarkupStillConvert)
+{
+    std::string attributes;
+    for (int i = 0; i < 1'000'000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"v\"";
+    EXPECT_EQ(toMarkdown("<p" + attributes + "><b>bold</b></p>"), "**bold**");
+    // The address comes after the attributes the tree keeps, so the link is only text.
+    EXPECT_EQ(toMarkdown("<a" + attributes + " href=\"https://example.com\">link</a>"), "link");
+
+    EXPECT_EQ(toMarkdown("<ul><li>one<li>two"), "- one\n- two");
+    EXPECT_EQ(toMarkdown("<p>a <b>bold <i>both"), "a **bold *both***");
+    EXPECT_EQ(toMarkdown("<p>text<!-- never closed"), "text");
+    for (const std::string html : {"<a href=\"never closed", "<table><tr><td>a<td>b<tr><td>1<td>2",
+                                   "<pre>code", "<blockquote><blockquote>q", "<img src=\"x", "<h1", "<",
+                                   "<code>", "&#", "<script>never closed", "<svg><a href=x>y"}) {
+        // Whatever the parser repaired, a conversion ends with an answer.
+        EXPECT_NO_THROW(toMarkdown(html)) << html;
+    }
+}
+
+} // namespace
+} // namespace brimla
