@@ -1,0 +1,36 @@
+#pragma once
+
+// The lists of rich text as RTF's list table and list override table. Each outermost text list
+// becomes one RTF list (and one override, whose number paragraphs name with \ls); its levels take
+// their marker format and first number from the lists met at each nesting depth, the first one at
+// a depth deciding.
+
+#include "convert/rich/AttributedString.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace brimla::rich {
+
+class RtfListTableWriter final {
+public:
+    static constexpr int maxLevels = 9; // RTF's \ilvl 0 to 8
+
+    explicit RtfListTableWriter(const AttributedString& text);
+
+    // The \ls number of the paragraph's outermost list, from 1; 0 when it is in no list.
+    int overrideNumber(const ParagraphStyle& style) const;
+    bool empty() const { return m_lists.empty(); }
+    // Appends the \listtable and \listoverridetable groups; nothing when there are no lists.
+    void append(std::string& out) const;
+
+private:
+    struct List {
+        const TextList* root = nullptr;
+        std::array<const TextList*, maxLevels> levels{};
+    };
+    std::vector<List> m_lists;
+};
+
+} // namespace brimla::rich
