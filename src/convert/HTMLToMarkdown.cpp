@@ -1,11 +1,11 @@
 #include "convert/HTMLToMarkdown.h"
 
-#include "base/Text.h"
 #include "convert/HtmlMarkdownWriter.h"
 #include "convert/HtmlTree.h"
 #include "convert/MarkdownTableRenderer.h"
 #include "convert/MarkdownWriter.h"
 #include "convert/TableParser.h"
+#include "convert/TextEdges.h"
 
 #include <algorithm>
 #include <string_view>
@@ -93,26 +93,7 @@ bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerPr
 std::string trimmedAttribute(HtmlNode element, std::string_view name)
 {
     const std::optional<std::string> value = element.attribute(name);
-    return value ? std::string(text::trimSpacesAndNewlines(*value)) : std::string();
-}
-
-bool beginsWithWhiteSpace(std::string_view text)
-{
-    std::size_t offset = 0;
-    return !text.empty() && text::isSpaceOrNewline(text::decodeUtf8(text, offset));
-}
-
-bool endsWithWhiteSpace(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    // Back to the first byte of the last character: past at most three continuation bytes.
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
-    std::size_t offset = start;
-    const char32_t last = text::decodeUtf8(text, offset);
-    return offset == text.size() && text::isSpaceOrNewline(last);
+    return value ? std::string(text_edges::trimSpacesAndNewlines(*value)) : std::string();
 }
 
 // The text of the element's descendants, leaving out what the walk skips. Iterative, for elements
@@ -245,10 +226,10 @@ private:
         walkChildren(element, inner);
         std::vector<std::string> parts;
         for (const std::string& block : inner.blocks()) {
-            if (const std::string_view part = text::trimSpacesAndNewlines(block); !part.empty())
+            if (const std::string_view part = text_edges::trimSpacesAndNewlines(block); !part.empty())
                 parts.emplace_back(part);
         }
-        if (const std::string_view part = text::trimSpacesAndNewlines(inner.paragraph()); !part.empty())
+        if (const std::string_view part = text_edges::trimSpacesAndNewlines(inner.paragraph()); !part.empty())
             parts.emplace_back(part);
         return {MarkdownWriter::join(parts, " "), inner.leadingSpace(), inner.pendingSpace()};
     }
@@ -275,7 +256,7 @@ private:
     static void preformatted(HtmlNode element, HtmlMarkdownWriter& out)
     {
         const std::string content = element.textContent();
-        const std::string_view code = trimLineBreaks(content);
+        const std::string_view code = text_edges::trimLineBreaks(content);
         if (!code.empty())
             out.block("```\n" + std::string(code) + "\n```");
     }
@@ -335,10 +316,14 @@ private:
     {
         std::string content = element.textContent();
         std::replace(content.begin(), content.end(), '\n', ' ');
-        const std::string_view trimmed = text::trimSpaces(content);
+        const std::string_view trimmed = text_edges::trimSpaces(content);
         if (trimmed.empty())
             return;
-        out.raw("`" + std::string(trimmed) + "`", beginsWithWhiteSpace(content), endsWithWhiteSpace(content));
+        // White space (line breaks included) at either end of the untrimmed text keeps a space there.
+        const std::string_view core = text_edges::trimSpacesAndNewlines(content);
+        const bool leading = core.data() != content.data();
+        const bool trailing = core.data() + core.size() != content.data() + content.size();
+        out.raw("`" + std::string(trimmed) + "`", leading, trailing);
     }
 
     static void image(HtmlNode element, HtmlMarkdownWriter& out)

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "convert/MarkdownWriter.h"
+#include "convert/TextEdges.h"
 
 namespace brimla {
 
@@ -13,26 +14,7 @@ bool isWhiteSpace(char32_t c)
     return text::isSpaceOrNewline(c);
 }
 
-bool isLineBreak(char32_t c)
-{
-    return text::isSpaceOrNewline(c) && !text::isSpace(c);
-}
-
 } // namespace
-
-std::string_view trimLineBreaks(std::string_view text)
-{
-    std::size_t begin = text.size();
-    std::size_t end = 0;
-    for (std::size_t offset = 0; offset < text.size();) {
-        const std::size_t start = offset;
-        if (!isLineBreak(text::decodeUtf8(text, offset))) {
-            begin = std::min(begin, start);
-            end = offset;
-        }
-    }
-    return begin < end ? text.substr(begin, end - begin) : std::string_view();
-}
 
 void HtmlMarkdownWriter::text(std::string_view text)
 {
@@ -76,14 +58,14 @@ void HtmlMarkdownWriter::raw(std::string_view markup, bool leading, bool trailin
 void HtmlMarkdownWriter::block(std::string_view text)
 {
     endParagraph();
-    const std::string_view trimmed = trimLineBreaks(text);
+    const std::string_view trimmed = text_edges::trimLineBreaks(text);
     if (!trimmed.empty())
         m_blocks.emplace_back(trimmed);
 }
 
 void HtmlMarkdownWriter::endParagraph()
 {
-    const std::string_view trimmed = text::trimSpacesAndNewlines(m_paragraph);
+    const std::string_view trimmed = text_edges::trimSpacesAndNewlines(m_paragraph);
     if (!trimmed.empty())
         m_blocks.push_back(MarkdownWriter::escapeParagraphStart(trimmed));
     m_paragraph.clear();

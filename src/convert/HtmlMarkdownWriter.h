@@ -44,7 +44,4 @@ private:
     bool m_leadingSpace = false;
 };
 
-// The text without line breaks (LF, CR, VT, FF, NEL, LINE and PARAGRAPH SEPARATOR) at either end.
-std::string_view trimLineBreaks(std::string_view text);
-
 } // namespace brimla

@@ -1,12 +1,13 @@
 #include "convert/RTFToMarkdown.h"
 
 #include "base/Regex.h"
-#include "base/Text.h"
 #include "convert/MarkdownWriter.h"
 #include "convert/RTFToMarkdownDetail.h"
+#include "convert/TextEdges.h"
 
 #include <exception>
 #include <map>
+#include <optional>
 
 namespace brimla {
 
@@ -187,7 +188,8 @@ bool RTFToMarkdown::hasStructure(const rich::AttributedString& text)
 {
     if (text.empty())
         return false;
-    const double body = bodySize(text);
+    // The body size, a walk over the whole text, is only needed once a paragraph could be a heading.
+    std::optional<double> body;
     for (const rich::ParagraphRange& paragraph : text.paragraphs()) {
         const auto style = styleOf(text, paragraph);
         if (style && (!style->textLists.empty() || !style->textBlocks.empty()))
@@ -195,11 +197,12 @@ bool RTFToMarkdown::hasStructure(const rich::AttributedString& text)
         const std::vector<StyledRun> paragraphRuns = runs(text, paragraph.begin, paragraph.end);
         for (const StyledRun& run : paragraphRuns) {
             const RunStyle& s = run.style;
-            if ((s.bold || s.italic || s.mono || s.strike || s.link) &&
-                !text::trimSpacesAndNewlines(run.text).empty())
+            if ((s.bold || s.italic || s.mono || s.strike || s.link) && !text_edges::isBlank(run.text))
                 return true;
         }
-        if (headingLevel(text, paragraph.begin, paragraph.end, paragraphRuns, body))
+        if (!body)
+            body = bodySize(text);
+        if (headingLevel(text, paragraph.begin, paragraph.end, paragraphRuns, *body))
             return true;
     }
     return false;

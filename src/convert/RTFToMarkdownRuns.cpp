@@ -3,6 +3,7 @@
 
 #include "base/Text.h"
 #include "convert/RTFToMarkdownDetail.h"
+#include "convert/TextEdges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,18 +29,33 @@ std::string cleaned(std::string_view raw)
 {
     std::string out;
     out.reserve(raw.size());
+    std::size_t done = 0; // raw[done, i) is copied unchanged
     for (std::size_t i = 0; i < raw.size();) {
-        if (raw[i] == '\n') {
+        // Only LF and the lead byte of U+FFFC or U+2028 can start something to change.
+        const char c = raw[i];
+        if (c != '\n' && c != '\xEF' && c != '\xE2') {
             ++i;
-        } else if (raw.compare(i, objectReplacement.size(), objectReplacement) == 0) {
-            i += objectReplacement.size();
-        } else if (raw.compare(i, lineSeparator.size(), lineSeparator) == 0) {
-            out += hardBreak;
-            i += lineSeparator.size();
-        } else {
-            out += raw[i++];
+            continue;
         }
+        std::size_t length = 0;
+        std::string_view replacement;
+        if (c == '\n') {
+            length = 1;
+        } else if (raw.substr(i, objectReplacement.size()) == objectReplacement) {
+            length = objectReplacement.size();
+        } else if (raw.substr(i, lineSeparator.size()) == lineSeparator) {
+            length = lineSeparator.size();
+            replacement = hardBreak;
+        } else {
+            ++i;
+            continue;
+        }
+        out.append(raw, done, i - done);
+        out += replacement;
+        i += length;
+        done = i;
     }
+    out.append(raw, done);
     return out;
 }
 
@@ -56,16 +72,16 @@ RunStyle styleOf(const rich::RunAttributes& attributes)
     return style;
 }
 
-bool isBlank(std::string_view text)
-{
-    return text::trimSpacesAndNewlines(text).empty();
-}
-
 bool longerThan(std::string_view text, std::size_t characters)
 {
-    // A character takes at least one byte, so short text needs no count.
+    // A character takes at least one byte, so short text needs no count; and ASCII other than CR
+    // (which joins a following LF) is one character a byte.
     if (text.size() <= characters)
         return false;
+    const std::string_view head = text.substr(0, characters + 1);
+    if (std::all_of(head.begin(), head.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; }))
+        return true;
     return text::graphemePrefix(text, characters).size() < text.size();
 }
 
@@ -126,14 +142,14 @@ std::string plainText(const std::vector<StyledRun>& runs)
     std::string joined;
     for (const StyledRun& run : runs)
         joined += run.text;
-    return std::string(text::trimSpacesAndNewlines(joined));
+    return std::string(text_edges::trimSpacesAndNewlines(joined));
 }
 
 bool isAllBold(const std::vector<StyledRun>& runs)
 {
     bool anyVisible = false;
     for (const StyledRun& run : runs) {
-        if (isBlank(run.text))
+        if (text_edges::isBlank(run.text))
             continue;
         if (!run.style.bold)
             return false;
@@ -154,7 +170,7 @@ std::optional<int> headingLevel(const rich::AttributedString& text, std::size_t 
     std::optional<double> minSize;
     bool allBold = true;
     for (const rich::Run& run : text.runs(begin, end)) {
-        if (isBlank(slice(text, run.begin, run.end)))
+        if (text_edges::isBlank(slice(text, run.begin, run.end)))
             continue;
         const std::optional<rich::Font>& font = run.attributes.font;
         if (!font) {
@@ -180,7 +196,7 @@ std::string inlineMarkdown(const std::vector<StyledRun>& runs)
 {
     std::string out;
     for (const StyledRun& run : runs) {
-        const std::string_view core = text::trimSpaces(run.text);
+        const std::string_view core = text_edges::trimSpaces(run.text);
         if (core.empty()) {
             out += run.text;
             continue;
@@ -208,7 +224,7 @@ std::string inlineMarkdown(const std::vector<StyledRun>& runs)
         out += styled;
         out.append(trailingSpaces(run.text), ' ');
     }
-    return std::string(text::trimSpacesAndNewlines(out));
+    return std::string(text_edges::trimSpacesAndNewlines(out));
 }
 
 } // namespace brimla::rtf_to_markdown_detail

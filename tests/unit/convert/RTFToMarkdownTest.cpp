@@ -112,6 +112,10 @@ TEST(RTFToMarkdown, RecognisesHeadingsBySizeAgainstTheBody)
         std::string expected;
     };
     const std::string longLine(201, 'x');
+    std::string accented;
+    for (int i = 0; i < 150; ++i)
+        accented += "\u00E9";
+    const std::string longAccented = accented + accented.substr(0, 51 * 2); // 201 characters
     const std::vector<Case> cases = {
         {24, false, "Title", "# Title"},
         {21.6, false, "Exactly 1.8", "# Exactly 1.8"},
@@ -122,6 +126,8 @@ TEST(RTFToMarkdown, RecognisesHeadingsBySizeAgainstTheBody)
         {13, true, "Too small", "**Too small**"},
         {24, false, longLine, longLine},
         {24, true, std::string(200, 'y'), "# " + std::string(200, 'y')},
+        {24, false, accented, "# " + accented}, // 300 bytes, but 150 characters
+        {24, false, longAccented, longAccented},
         {24, false, "1. Heading text is not escaped", "# 1. Heading text is not escaped"},
     };
     for (const Case& c : cases) {
