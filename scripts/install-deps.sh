@@ -6,9 +6,9 @@ packages=(
   # toolchain
   cmake ninja-build ccache g++ pkg-config
   # core libraries
-  libicu-dev libsqlite3-dev nlohmann-json3-dev libxml2-dev libplist-dev
+  libicu-dev libsqlite3-dev nlohmann-json3-dev libxml2-dev libplist-dev libcurl4-openssl-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 libcpp-httplib-dev
   # desktop application: Qt 6 (its Gui CMake package needs the OpenGL headers of libgl-dev), TIFF
   # and other image plugins, X11 (xcb, XTest, key symbols, xkbcommon), the Secret Service client
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
