@@ -1,0 +1,61 @@
+#include "platform/fake/MemorySecretStore.h"
+
+namespace brimla {
+
+std::optional<std::string> MemorySecretStore::lookup(std::string_view account)
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_lookups;
+    if (m_failing)
+        return std::nullopt;
+    if (auto it = m_secrets.find(account); it != m_secrets.end())
+        return it->second;
+    return std::nullopt;
+}
+
+bool MemorySecretStore::store(std::string_view account, std::string_view secret)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_failing)
+        return false;
+    m_secrets.insert_or_assign(std::string(account), std::string(secret));
+    return true;
+}
+
+bool MemorySecretStore::clear(std::string_view account)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_failing)
+        return false;
+    if (auto it = m_secrets.find(account); it != m_secrets.end())
+        m_secrets.erase(it);
+    return true;
+}
+
+void MemorySecretStore::setFailing(bool failing)
+{
+    const std::lock_guard lock(m_mutex);
+    m_failing = failing;
+}
+
+void MemorySecretStore::put(std::string_view account, std::string_view secret)
+{
+    const std::lock_guard lock(m_mutex);
+    m_secrets.insert_or_assign(std::string(account), std::string(secret));
+}
+
+std::optional<std::string> MemorySecretStore::peek(std::string_view account) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (auto it = m_secrets.find(account); it != m_secrets.end())
+        return it->second;
+    return std::nullopt;
+}
+
+int MemorySecretStore::lookupCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lookups;
+}
+
+} // namespace brimla

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/SecretStore.h"
+
+#include <map>
+#include <mutex>
+
+namespace brimla {
+
+// Secrets held in memory, for tests, with switches that make the store fail and a count of the
+// look-ups that reached it.
+class MemorySecretStore final : public SecretStore {
+public:
+    std::optional<std::string> lookup(std::string_view account) override;
+    bool store(std::string_view account, std::string_view secret) override;
+    bool clear(std::string_view account) override;
+
+    // While set, every call fails as an unavailable store would.
+    void setFailing(bool failing);
+    // Puts a secret in place as another program would, bypassing the failure switch.
+    void put(std::string_view account, std::string_view secret);
+    // What is stored for the account, without counting a look-up.
+    std::optional<std::string> peek(std::string_view account) const;
+    int lookupCount() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string, std::less<>> m_secrets;
+    bool m_failing = false;
+    int m_lookups = 0;
+};
+
+} // namespace brimla
