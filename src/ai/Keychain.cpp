@@ -1,0 +1,40 @@
+#include "ai/Keychain.h"
+
+#include "base/Text.h"
+
+namespace brimla {
+
+std::string Keychain::get(std::string_view account)
+{
+    {
+        const std::lock_guard lock(m_cacheMutex);
+        if (auto it = m_cache.find(account); it != m_cache.end())
+            return it->second;
+    }
+    std::optional<std::string> stored = m_store.lookup(account);
+    if (!stored || !text::isValidUtf8(*stored))
+        return {};
+    const std::lock_guard lock(m_cacheMutex);
+    m_cache.insert_or_assign(std::string(account), *stored);
+    return *stored;
+}
+
+void Keychain::set(std::string_view key, std::string_view account)
+{
+    m_store.clear(account);
+    const std::string_view trimmed = text::trimSpacesAndNewlines(key);
+    if (trimmed.empty()) {
+        const std::lock_guard lock(m_cacheMutex);
+        m_cache.insert_or_assign(std::string(account), std::string());
+        return;
+    }
+    const bool stored = m_store.store(account, trimmed);
+    const std::lock_guard lock(m_cacheMutex);
+    if (stored) {
+        m_cache.insert_or_assign(std::string(account), std::string(trimmed));
+    } else if (auto it = m_cache.find(account); it != m_cache.end()) {
+        m_cache.erase(it);
+    }
+}
+
+} // namespace brimla

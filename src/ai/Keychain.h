@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/SecretStore.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace brimla {
+
+// The API keys, one per account, in the user's secret store, with a process-wide cache in
+// front of it: a key is read from the store once, and a cached empty string means the account
+// is known to have none. Safe to call from any thread; the store is called outside the lock.
+class Keychain final {
+public:
+    // The secret store's service name; the application's identifier.
+    static constexpr std::string_view service = "com.brimla.clipboard";
+
+    explicit Keychain(SecretStore& store) : m_store(store) {}
+    Keychain(const Keychain&) = delete;
+    Keychain& operator=(const Keychain&) = delete;
+
+    // The stored key, or the empty string. A failed read is not cached, so the next call asks
+    // the store again.
+    std::string get(std::string_view account);
+    // Stores the key trimmed of white space and line breaks, replacing the old one; a blank key
+    // deletes it. Failures are not reported: a failed write leaves nothing cached.
+    void set(std::string_view key, std::string_view account);
+
+private:
+    SecretStore& m_store;
+    std::mutex m_cacheMutex;
+    std::map<std::string, std::string, std::less<>> m_cache;
+};
+
+} // namespace brimla
