@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ai/AIProvider.h"
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace brimla {
+
+// Why an AI call failed, in the words the user sees after the caller's own prefix
+// ("Translation failed: ").
+class AIError final {
+public:
+    enum class Kind { missingAPIKey, http, emptyInput, refusal, truncated, noText, badResponse };
+
+    static AIError missingAPIKey(AIProvider provider);
+    // A status outside 200…299, with the provider's error text or "request failed".
+    static AIError http(int status, std::string message);
+    static AIError emptyInput() { return AIError(Kind::emptyInput); }
+    static AIError refusal() { return AIError(Kind::refusal); }
+    static AIError truncated() { return AIError(Kind::truncated); }
+    static AIError noText() { return AIError(Kind::noText); }
+    static AIError badResponse() { return AIError(Kind::badResponse); }
+
+    Kind kind() const { return m_kind; }
+    // The payloads; meaningful only for the kinds that carry them.
+    AIProvider provider() const { return m_provider; }
+    int status() const { return m_status; }
+    const std::string& message() const { return m_message; }
+
+    std::string description() const;
+
+    // Equal when kind and payload are equal.
+    bool operator==(const AIError&) const = default;
+
+private:
+    explicit AIError(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+    AIProvider m_provider = AIProvider::anthropic;
+    int m_status = 0;
+    std::string m_message;
+};
+
+// A failure below the AI protocols, passed on with that layer's own description: libcurl's
+// (no network, time-out, TLS), the JSON serialiser's, or a base URL that is refused.
+struct TransportError {
+    std::string description;
+    bool operator==(const TransportError&) const = default;
+};
+
+// Either kind of failure of an AI call.
+class AIFailure final {
+public:
+    AIFailure(AIError error) : m_error(std::move(error)) {}
+    AIFailure(TransportError error) : m_error(std::move(error)) {}
+
+    // The AI error, or nullptr for a transport failure.
+    const AIError* aiError() const { return std::get_if<AIError>(&m_error); }
+    const TransportError* transportError() const { return std::get_if<TransportError>(&m_error); }
+    std::string description() const;
+
+    bool operator==(const AIFailure&) const = default;
+
+private:
+    std::variant<AIError, TransportError> m_error;
+};
+
+// The value of an AI operation or its failure.
+template <typename T> class AIResult final {
+public:
+    AIResult(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    AIResult(AIFailure failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
+    AIResult(AIError error) : AIResult(AIFailure(std::move(error))) {}
+    AIResult(TransportError error) : AIResult(AIFailure(std::move(error))) {}
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    // Only when ok().
+    const T& value() const& { return std::get<0>(m_state); }
+    T&& value() && { return std::get<0>(std::move(m_state)); }
+    // Only when !ok().
+    const AIFailure& failure() const { return std::get<1>(m_state); }
+
+    bool operator==(const AIResult&) const = default;
+
+private:
+    std::variant<T, AIFailure> m_state;
+};
+
+} // namespace brimla

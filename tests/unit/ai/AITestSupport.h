@@ -1,0 +1,85 @@
+#pragma once
+
+// Shared by the AI unit and HTTP tests: readable failure output, a transport that records what
+// would have been sent, and an exact comparison of JSON bodies.
+
+#include "ai/AIError.h"
+#include "ai/HttpTransport.h"
+
+#include <gtest/gtest.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace brimla {
+
+inline void PrintTo(const AIError& error, std::ostream* out)
+{
+    *out << "AIError(" << error.description() << ")";
+}
+
+inline void PrintTo(const AIFailure& failure, std::ostream* out)
+{
+    *out << (failure.aiError() ? "AIError(" : "TransportError(") << failure.description() << ")";
+}
+
+template <typename T> void PrintTo(const AIResult<T>& result, std::ostream* out)
+{
+    if (result)
+        *out << "value " << testing::PrintToString(result.value());
+    else
+        PrintTo(result.failure(), out);
+}
+
+namespace test {
+
+// Canonical JSON text (sorted members, numbers as parsed): equal only when the documents are
+// equal member for member, and an integer never equals a float.
+inline std::string canonicalJson(const std::string& text)
+{
+    const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    return parsed.is_discarded() ? "not JSON: " + text : parsed.dump();
+}
+
+// Answers every request with one reply and keeps the requests.
+class RecordingHttpTransport final : public HttpTransport {
+public:
+    explicit RecordingHttpTransport(AIResult<HttpResponse> reply = HttpResponse{200, {}})
+        : m_reply(std::move(reply))
+    {
+    }
+
+    AIResult<HttpResponse> post(const HttpRequest& request) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back(request);
+        return m_reply;
+    }
+
+    void setReply(AIResult<HttpResponse> reply)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_reply = std::move(reply);
+    }
+
+    std::vector<HttpRequest> requests() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    AIResult<HttpResponse> m_reply;
+    std::vector<HttpRequest> m_requests;
+};
+
+inline HttpResponse jsonResponse(int status, const std::string& body)
+{
+    return HttpResponse{status, Bytes(body.begin(), body.end())};
+}
+
+} // namespace test
+} // namespace brimla
