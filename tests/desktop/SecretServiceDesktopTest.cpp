@@ -1,0 +1,121 @@
+// The API keys in the Secret Service: LibsecretStore and Keychain against the gnome-keyring of
+// scripts/desktop-session.sh, with secret-tool as an independent reader.
+
+#include "ai/Keychain.h"
+#include "platform/linux/LibsecretStore.h"
+#include "support/CapturingLogSink.h"
+#include "support/Process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <unistd.h>
+
+namespace brimla {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+// True inside scripts/desktop-session.sh, whose private runtime folder sits beside the marker it
+// writes before it runs the command. Anywhere else the keyring could be the user's own.
+bool insideTestSession()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime)
+        return false;
+    const std::filesystem::path session = std::filesystem::path(runtime).parent_path();
+    return session.filename().string().starts_with("brimla-session.") &&
+           std::filesystem::exists(session / "started");
+}
+
+test::ProcessResult secretTool(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "/usr/bin/secret-tool");
+    return test::runProcess(arguments);
+}
+
+class SecretServiceDesktopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!insideTestSession())
+            FAIL() << "run inside scripts/desktop-session.sh, never against a real keyring";
+        // An account of its own, so that nothing else stored in the keyring is touched.
+        account =
+            "brimlaTest" + std::to_string(getpid()) + "x" + std::to_string(std::random_device()()) + "APIKey";
+    }
+
+    void TearDown() override
+    {
+        if (!account.empty())
+            store.clear(account);
+    }
+
+    // The secrets stored for the account, as secret-tool sees them by the app's schema.
+    std::string storedByToolLookup() const
+    {
+        return secretTool({"lookup", "xdg:schema", "com.brimla.clipboard", "account", account}).out;
+    }
+    int itemCount() const
+    {
+        const test::ProcessResult search = secretTool({"search", "--all", "account", account});
+        const std::string listing = search.out + search.err;
+        int count = 0;
+        for (std::size_t at = listing.find("label = "); at != std::string::npos;
+             at = listing.find("label = ", at + 1))
+            ++count;
+        return count;
+    }
+
+    test::CapturingLogSink log;
+    LibsecretStore store;
+    std::string account;
+};
+
+TEST_F(SecretServiceDesktopTest, storeLookUpReplaceAndClear)
+{
+    EXPECT_EQ(store.lookup(account), std::nullopt);
+
+    ASSERT_TRUE(store.store(account, "sk-first-Kq7Tz"));
+    EXPECT_EQ(store.lookup(account), "sk-first-Kq7Tz");
+    EXPECT_EQ(storedByToolLookup(), "sk-first-Kq7Tz");
+
+    ASSERT_TRUE(store.store(account, "sk-second-Wm4Pd"));
+    EXPECT_EQ(store.lookup(account), "sk-second-Wm4Pd");
+    EXPECT_EQ(itemCount(), 1);
+
+    EXPECT_TRUE(store.clear(account));
+    EXPECT_EQ(store.lookup(account), std::nullopt);
+    EXPECT_EQ(itemCount(), 0);
+    // Nothing left to remove still counts as removed.
+    EXPECT_TRUE(store.clear(account));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SecretServiceDesktopTest, keychainKeepsTrimmedKeysAcrossProcesses)
+{
+    const std::string key = "sk-ant-api03-Vb8Nq2Lx5Rt1";
+    {
+        Keychain keychain(store);
+        keychain.set("  " + key + " \n", account);
+    }
+    // A fresh keychain (another process, empty cache) reads it from the Secret Service.
+    Keychain reader(store);
+    EXPECT_EQ(reader.get(account), key);
+    EXPECT_EQ(storedByToolLookup(), key);
+
+    Keychain clearer(store);
+    clearer.set("   ", account);
+    EXPECT_EQ(clearer.get(account), "");
+    EXPECT_EQ(Keychain(store).get(account), "");
+    EXPECT_EQ(itemCount(), 0);
+
+    for (const auto& line : log.lines())
+        EXPECT_THAT(line.message, Not(HasSubstr(key)));
+}
+
+} // namespace
+} // namespace brimla
