@@ -76,19 +76,27 @@ void AttributedString::append(std::string_view text, const RunAttributes& attrib
 
 std::vector<ParagraphRange> AttributedString::paragraphs() const
 {
+    // One forward scan: LF, or the lead byte of U+2029 (E2 80 A9) followed by its other two bytes.
     std::vector<ParagraphRange> result;
     std::size_t begin = 0;
+    std::size_t at = 0;
     while (begin < m_text.size()) {
-        const std::size_t lineFeed = m_text.find('\n', begin);
-        const std::size_t separator = m_text.find(paragraphSeparator, begin);
-        const std::size_t end = std::min(lineFeed, separator);
-        if (end == std::string::npos) {
+        at = m_text.find_first_of("\n\xE2", at);
+        if (at == std::string::npos) {
             result.push_back({begin, m_text.size(), m_text.size()});
             break;
         }
-        const std::size_t length = end == lineFeed ? 1 : paragraphSeparator.size();
-        result.push_back({begin, end, end + length});
-        begin = end + length;
+        std::size_t length = 0;
+        if (m_text[at] == '\n')
+            length = 1;
+        else if (m_text.compare(at, paragraphSeparator.size(), paragraphSeparator) == 0)
+            length = paragraphSeparator.size();
+        if (length == 0) {
+            ++at; // another character that starts with E2
+            continue;
+        }
+        result.push_back({begin, at, at + length});
+        begin = at = at + length;
     }
     return result;
 }
