@@ -44,6 +44,7 @@ enum class RtfWord : std::uint8_t {
     Skipped,
     Picture,
     Object,
+    CocoaAttachment, // \NeXTGraphic: the group names a file; a "¬" after it stands for it
     // Character formatting
     Plain,
     Bold,

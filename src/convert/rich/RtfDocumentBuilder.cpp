@@ -101,6 +101,7 @@ AttributedString RtfDocumentBuilder::finish(const RtfParagraphFormat& paragraph)
 {
     if (!paragraphIsEmpty())
         flush(paragraph, paragraph.tableDepth(), nullptr);
+    m_tables.endAll();
     return std::move(m_result);
 }
 
@@ -226,8 +227,13 @@ std::shared_ptr<ParagraphStyle> RtfDocumentBuilder::style(std::vector<std::share
 
 const RunAttributes& RtfDocumentBuilder::attributes(const RtfCharacterFormat& format)
 {
-    if (const auto it = m_attributes.find(format); it != m_attributes.end())
+    if (m_lastAttributes && m_lastFormat == format) // runs mostly repeat the one before
+        return *m_lastAttributes;
+    m_lastFormat = format;
+    if (const auto it = m_attributes.find(format); it != m_attributes.end()) {
+        m_lastAttributes = &it->second;
         return it->second;
+    }
     if (m_attributes.size() >= maxCachedFormats)
         m_attributes.clear();
 
@@ -238,7 +244,8 @@ const RunAttributes& RtfDocumentBuilder::attributes(const RtfCharacterFormat& fo
     if (format.link >= 0 && static_cast<std::size_t>(format.link) < m_links.size())
         result.link = m_links[static_cast<std::size_t>(format.link)];
     result.strikethrough = format.strike ? 1 : 0;
-    return m_attributes.emplace(format, std::move(result)).first->second;
+    m_lastAttributes = &m_attributes.emplace(format, std::move(result)).first->second;
+    return *m_lastAttributes;
 }
 
 } // namespace brimla::rich

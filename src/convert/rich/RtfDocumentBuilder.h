@@ -114,6 +114,8 @@ private:
 
     std::shared_ptr<ParagraphStyle> m_lastStyle;
     std::map<RtfCharacterFormat, RunAttributes> m_attributes;
+    RtfCharacterFormat m_lastFormat;
+    const RunAttributes* m_lastAttributes = nullptr;
     AttributedString m_result;
 };
 

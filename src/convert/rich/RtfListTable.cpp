@@ -14,8 +14,10 @@ void RtfListTable::beginList()
 
 void RtfListTable::setListId(int id)
 {
-    if (!m_lists.empty())
+    if (!m_lists.empty()) {
         m_lists.back().id = id;
+        m_listById.emplace(id, m_lists.size() - 1);
+    }
 }
 
 void RtfListTable::beginLevel()
@@ -74,22 +76,23 @@ void RtfListTable::setOverrideListId(int id)
 
 void RtfListTable::setOverrideNumber(int number)
 {
-    if (!m_overrides.empty())
+    if (!m_overrides.empty()) {
         m_overrides.back().number = number;
+        m_overrideByNumber.emplace(number, m_overrides.size() - 1);
+    }
 }
 
 const std::vector<RtfListLevel>* RtfListTable::levels(int number)
 {
     if (const auto it = m_resolved.find(number); it != m_resolved.end())
         return &it->second;
-    const auto override = std::find_if(m_overrides.begin(), m_overrides.end(),
-                                       [&](const Override& entry) { return entry.number == number; });
-    if (override == m_overrides.end())
+    const auto override = m_overrideByNumber.find(number);
+    if (override == m_overrideByNumber.end())
         return nullptr;
-    const auto list = std::find_if(m_lists.begin(), m_lists.end(),
-                                   [&](const List& entry) { return entry.id == override->listId; });
-    if (list == m_lists.end())
+    const auto listIndex = m_listById.find(m_overrides[override->second].listId);
+    if (listIndex == m_listById.end())
         return nullptr;
+    const List* list = &m_lists[listIndex->second];
 
     std::vector<RtfListLevel> resolved;
     for (std::size_t index = 0; index < list->levels.size(); ++index) {

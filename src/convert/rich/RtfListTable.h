@@ -55,6 +55,9 @@ private:
 
     std::vector<List> m_lists;
     std::vector<Override> m_overrides;
+    // By list id and by \ls number: the first definition counts.
+    std::map<int, std::size_t> m_listById;
+    std::map<int, std::size_t> m_overrideByNumber;
     bool m_inLevel = false;
     std::map<int, std::vector<RtfListLevel>> m_resolved;
 };

@@ -93,7 +93,7 @@ bool producesText(RtfWord word)
 bool isDestination(RtfWord word)
 {
     return isReadDestination(word) || word == RtfWord::Skipped || word == RtfWord::Picture ||
-           word == RtfWord::Object;
+           word == RtfWord::Object || word == RtfWord::CocoaAttachment;
 }
 
 class Reader final {
@@ -144,6 +144,7 @@ private:
     char16_t m_highSurrogate = 0;
     std::size_t m_fallbackToSkip = 0; // what follows a \u for readers without Unicode
     bool m_ignorable = false;         // after \*
+    bool m_attachmentSignPending = false;
 
     std::vector<Field> m_fields;
     Numbering m_numbering;
@@ -381,8 +382,10 @@ void Reader::word(const RtfToken& token)
         break;
     case RtfWord::Picture:
     case RtfWord::Object:
+    case RtfWord::CocoaAttachment:
         if (g.destination == Destination::Text && !g.hidden)
             m_builder.appendText("\uFFFC", g.character);
+        m_attachmentSignPending = word == RtfWord::CocoaAttachment;
         skipGroup();
         break;
 
@@ -523,7 +526,7 @@ void Reader::word(const RtfToken& token)
         break;
     }
     case RtfWord::CellBoundary:
-        m_builder.tables().endCellDefinition();
+        m_builder.tables().endCellDefinition(parameter);
         break;
     case RtfWord::MergeFirst:
         m_builder.tables().setMerge(RtfTables::Merge::First);
@@ -709,6 +712,11 @@ void Reader::deliver(std::string_view utf8)
         deliver("\uFFFD");
     }
     Group& g = group();
+    if (m_attachmentSignPending) { // the Cocoa text system's "¬" after an attachment is the attachment
+        m_attachmentSignPending = false;
+        if (utf8.starts_with("\u00AC"))
+            utf8.remove_prefix(std::string_view("\u00AC").size());
+    }
     switch (g.destination) {
     case Destination::Text:
         if (!g.hidden)
