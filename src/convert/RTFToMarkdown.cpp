@@ -34,6 +34,48 @@ std::string withoutListMarker(const std::string& content)
     }
 }
 
+// The same marker at the very start of an item's raw text, where the text system puts it between
+// TABs ("\t2.\t").
+const Regex& leadingListMarker()
+{
+    static const Regex pattern(R"(^[ \t]*(•|◦|▪|‣|-|\d+[.)]?|[a-zA-Z][.)])\t\s*)");
+    return pattern;
+}
+
+// Removes the marker from the start of an item's runs before they are rendered. Rendering trims each
+// run, so a marker in a plain run before bold text ("\t2.\t" then "Pear") would lose the TAB that
+// identifies it and stay in the item as "2.**Pear**".
+void dropLeadingListMarker(std::vector<StyledRun>& runs)
+{
+    std::string start;
+    for (const StyledRun& run : runs) {
+        start += run.text;
+        if (start.size() > 64)
+            break; // a marker is a few characters
+    }
+    if (start.find('\t') == std::string::npos)
+        return;
+    std::optional<Regex::Match> match;
+    try {
+        match = leadingListMarker().firstMatch(start);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!match)
+        return;
+    std::size_t remove = match->end();
+    while (remove > 0 && !runs.empty()) {
+        StyledRun& first = runs.front();
+        if (first.text.size() <= remove) {
+            remove -= first.text.size();
+            runs.erase(runs.begin());
+        } else {
+            first.text.erase(0, remove);
+            remove = 0;
+        }
+    }
+}
+
 std::shared_ptr<const rich::ParagraphStyle> styleOf(const rich::AttributedString& text,
                                                     const rich::ParagraphRange& paragraph)
 {
@@ -140,7 +182,9 @@ private:
             line += "  ";
         // Letter and roman formats are numbered in decimal too.
         line += ordered ? std::to_string(number) + ". " : "- ";
-        line += withoutListMarker(inlineMarkdown(paragraphRuns));
+        std::vector<StyledRun> content = paragraphRuns;
+        dropLeadingListMarker(content);
+        line += withoutListMarker(inlineMarkdown(content));
         m_listLines.push_back(std::move(line));
     }
 

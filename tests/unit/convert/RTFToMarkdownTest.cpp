@@ -262,6 +262,22 @@ TEST(RTFToMarkdown, WritesBulletListsWithoutTheMarkersTheTextCarries)
     EXPECT_TRUE(RTFToMarkdown::hasStructure(text));
 }
 
+// The marker in a plain run before formatted text must go too, although rendering trims the TABs
+// that identify it (literally applied to the rendered item, the pattern would leave "2.**Pear**").
+TEST(RTFToMarkdown, DropsTheMarkerBeforeAFormattedItem)
+{
+    const auto numbers = list("{decimal}.");
+    const auto style = inLists({numbers});
+    AttributedString text;
+    text.append("\t1.\t", Attrs().style(style));
+    text.append("Pear", Attrs().bold().style(style));
+    text.append("\n", Attrs().style(style));
+    text.append("\t2.\t", Attrs().style(style));
+    text.append("Plum", Attrs().italic().style(style));
+    text.append(" tree\n", Attrs().style(style));
+    EXPECT_EQ(RTFToMarkdown::convert(text), "1. **Pear**\n2. *Plum* tree");
+}
+
 TEST(RTFToMarkdown, NumbersNestedListsAndRestartsThemUnderEachParent)
 {
     const auto outer = list("{decimal}.");
