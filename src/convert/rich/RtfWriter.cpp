@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace brimla::rich {
 namespace {
@@ -309,10 +310,13 @@ private:
                 }
                 slots.back().paragraphs.push_back(index);
             }
+            // Columns a row span from above still covers get an empty cell merged into it.
+            std::erase_if(rowSpans, [&](const auto& entry) { return entry.second.first < row; });
+            std::set<int> occupied;
+            for (const CellSlot& slot : slots)
+                occupied.insert(slot.column);
             for (const auto& [column, span] : rowSpans) {
-                const bool occupied = std::any_of(
-                    slots.begin(), slots.end(), [&](const CellSlot& slot) { return slot.column == column; });
-                if (span.first >= row && !occupied)
+                if (!occupied.contains(column))
                     slots.push_back(CellSlot{column, span.second, true, false, {}});
             }
             std::stable_sort(slots.begin(), slots.end(),

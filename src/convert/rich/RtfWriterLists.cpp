@@ -90,16 +90,15 @@ RtfListTableWriter::RtfListTableWriter(const AttributedString& text)
         if (!style || style->textLists.empty())
             continue;
         const TextList* root = style->textLists.front().get();
-        auto list =
-            std::find_if(m_lists.begin(), m_lists.end(), [&](const List& l) { return l.root == root; });
-        if (list == m_lists.end()) {
-            m_lists.push_back(List{root, {}});
-            list = std::prev(m_lists.end());
-        }
+        const auto [found, inserted] = m_numbers.emplace(root, m_lists.size());
+        if (inserted)
+            m_lists.push_back(List{});
+        List& list = m_lists[found->second];
         const std::size_t depth = std::min<std::size_t>(style->textLists.size(), maxLevels);
+        list.levelCount = std::max(list.levelCount, depth);
         for (std::size_t level = 0; level < depth; ++level) {
-            if (!list->levels[level])
-                list->levels[level] = style->textLists[level].get();
+            if (!list.levels[level])
+                list.levels[level] = style->textLists[level].get();
         }
     }
 }
@@ -108,12 +107,8 @@ int RtfListTableWriter::overrideNumber(const ParagraphStyle& style) const
 {
     if (style.textLists.empty())
         return 0;
-    const TextList* root = style.textLists.front().get();
-    for (std::size_t i = 0; i < m_lists.size(); ++i) {
-        if (m_lists[i].root == root)
-            return static_cast<int>(i + 1);
-    }
-    return 0;
+    const auto found = m_numbers.find(style.textLists.front().get());
+    return found == m_numbers.end() ? 0 : static_cast<int>(found->second + 1);
 }
 
 void RtfListTableWriter::append(std::string& out) const
@@ -123,8 +118,10 @@ void RtfListTableWriter::append(std::string& out) const
     out += "{\\*\\listtable";
     for (std::size_t i = 0; i < m_lists.size(); ++i) {
         out += "\n{\\list\\listtemplateid" + std::to_string(i + 1) + "\\listhybrid";
-        for (int level = 0; level < maxLevels; ++level)
-            appendLevel(out, level, m_lists[i].levels[static_cast<std::size_t>(level)]);
+        // Only the levels in use: a text of many short lists would otherwise grow by nine level
+        // definitions per list.
+        for (std::size_t level = 0; level < m_lists[i].levelCount; ++level)
+            appendLevel(out, static_cast<int>(level), m_lists[i].levels[level]);
         out += "{\\listname ;}\\listid" + std::to_string(i + 1) + "}";
     }
     out += "}\n{\\*\\listoverridetable";

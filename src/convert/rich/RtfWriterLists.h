@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace brimla::rich {
@@ -27,10 +28,11 @@ public:
 
 private:
     struct List {
-        const TextList* root = nullptr;
         std::array<const TextList*, maxLevels> levels{};
+        std::size_t levelCount = 0; // the deepest level used, plus one
     };
-    std::vector<List> m_lists;
+    std::vector<List> m_lists;                                  // in order of first appearance
+    std::unordered_map<const TextList*, std::size_t> m_numbers; // outermost list -> index in m_lists
 };
 
 } // namespace brimla::rich
