@@ -154,9 +154,18 @@ void RtfDocumentBuilder::flush(const RtfParagraphFormat& paragraph, int tableDep
 std::vector<std::shared_ptr<const TextList>> RtfDocumentBuilder::listPath(const RtfParagraphFormat& paragraph,
                                                                           std::string& marker)
 {
-    const std::vector<RtfListLevel>* levels =
-        paragraph.listNumber > 0 ? m_lists.levels(paragraph.listNumber) : nullptr;
-    if (!levels) {
+    ListState* state = nullptr;
+    if (paragraph.listNumber > 0) {
+        if (const auto it = m_listStates.find(paragraph.listNumber); it != m_listStates.end()) {
+            state = &it->second;
+        } else if (const auto* levels = m_lists.levels(paragraph.listNumber)) {
+            state = &m_listStates[paragraph.listNumber];
+            state->levels = levels;
+            state->objects.resize(levels->size());
+            state->counters.resize(levels->size(), notStarted);
+        }
+    }
+    if (!state) {
         if (paragraph.oldList >= 0 && static_cast<std::size_t>(paragraph.oldList) < m_oldListFormats.size())
             return oldListPath(m_oldListFormats[static_cast<std::size_t>(paragraph.oldList)], marker);
         m_oldLists.clear();
@@ -166,23 +175,22 @@ std::vector<std::shared_ptr<const TextList>> RtfDocumentBuilder::listPath(const 
     m_oldLists.clear();
     m_oldCounters.clear();
 
-    const int level = std::clamp(paragraph.listLevel, 0, static_cast<int>(levels->size()) - 1);
+    const auto level = static_cast<std::size_t>(
+        std::clamp(paragraph.listLevel, 0, static_cast<int>(state->levels->size()) - 1));
     std::vector<std::shared_ptr<const TextList>> path;
-    for (int index = 0; index <= level; ++index) {
-        auto& list = m_listObjects[{paragraph.listNumber, index}];
+    for (std::size_t index = 0; index <= level; ++index) {
+        auto& list = state->objects[index];
         if (!list) {
-            const RtfListLevel& definition = (*levels)[static_cast<std::size_t>(index)];
+            const RtfListLevel& definition = (*state->levels)[index];
             list = std::make_shared<TextList>(TextList{definition.markerFormat, definition.start});
         }
         path.push_back(list);
     }
 
     // Numbering runs on through the whole document for one \ls; an item restarts the levels below it.
-    auto& counters = m_counters[paragraph.listNumber];
-    counters.resize(levels->size(), notStarted);
-    for (std::size_t index = static_cast<std::size_t>(level) + 1; index < counters.size(); ++index)
-        counters[index] = notStarted;
-    int& counter = counters[static_cast<std::size_t>(level)];
+    for (std::size_t index = level + 1; index < state->counters.size(); ++index)
+        state->counters[index] = notStarted;
+    int& counter = state->counters[level];
     counter = counter == notStarted ? path.back()->startingItemNumber : counter + 1;
     marker = renderListMarker(path.back()->markerFormat, counter);
     return path;

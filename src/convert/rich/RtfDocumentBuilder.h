@@ -14,13 +14,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace brimla::rich {
 
 class RtfFontTable;
 class RtfListTable;
+struct RtfListLevel;
 
 struct RtfCharacterFormat {
     int font = -1;       // -1: the document's default font
@@ -105,9 +106,14 @@ private:
     std::string m_markerText;
     RtfCharacterFormat m_markerFormat;
 
-    // List objects by (\ls, level), and the running item numbers of each \ls by level.
-    std::map<std::pair<int, int>, std::shared_ptr<const TextList>> m_listObjects;
-    std::map<int, std::vector<int>> m_counters;
+    // For each \ls met: its levels, the list object of each level (made when first needed) and
+    // the running item number of each level.
+    struct ListState {
+        const std::vector<RtfListLevel>* levels = nullptr;
+        std::vector<std::shared_ptr<const TextList>> objects;
+        std::vector<int> counters;
+    };
+    std::unordered_map<int, ListState> m_listStates;
     // Old-style lists: the current list at each level, and its item number.
     std::vector<std::shared_ptr<const TextList>> m_oldLists;
     std::vector<int> m_oldCounters;
