@@ -22,7 +22,6 @@ public:
 
     // The \ls number of the paragraph's outermost list, from 1; 0 when it is in no list.
     int overrideNumber(const ParagraphStyle& style) const;
-    bool empty() const { return m_lists.empty(); }
     // Appends the \listtable and \listoverridetable groups; nothing when there are no lists.
     void append(std::string& out) const;
 
