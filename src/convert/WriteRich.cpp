@@ -1,1 +1,48 @@
-// placeholder: not written yet
+#include "convert/WriteRich.h"
+
+#include "base/Bytes.h"
+#include "convert/HtmlTree.h"
+#include "convert/MarkdownToHTML.h"
+#include "convert/rich/HtmlImporter.h"
+#include "convert/rich/RtfWriter.h"
+#include "platform/Pasteboard.h"
+#include "platform/PasteboardTypes.h"
+
+namespace brimla {
+
+std::string richHtmlDocument(std::string_view markdown)
+{
+    const std::string fragment = MarkdownToHTML::convert(markdown);
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>\n" + fragment +
+           "\n</body></html>";
+}
+
+std::optional<RichText> richTextFromMarkdown(std::string_view markdown)
+{
+    RichText rich;
+    rich.html = richHtmlDocument(markdown);
+    const HtmlDocument document = HtmlDocument::parse(rich.html);
+    // The document always has elements; a tree without any means the parser could not read it.
+    if (document.root().childElements().empty())
+        return std::nullopt;
+    const rich::AttributedString text = rich::importHtml(document);
+    rich.rtf = rich::writeRtf(text);
+    rich.plainText = text.string();
+    return rich;
+}
+
+bool writeRich(std::string_view markdown, Pasteboard& pasteboard)
+{
+    const std::optional<RichText> rich = richTextFromMarkdown(markdown);
+    if (!rich)
+        return false;
+    pasteboard.clearContents();
+    if (pasteboard.setData(bytesFromString(rich->rtf), pasteboard_type::rtf) &&
+        pasteboard.setData(bytesFromString(rich->html), pasteboard_type::html) &&
+        pasteboard.setString(rich->plainText, pasteboard_type::string))
+        return true;
+    pasteboard.clearContents();
+    return false;
+}
+
+} // namespace brimla
