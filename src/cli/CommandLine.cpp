@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/ConvertCommand.h"
 #include "cli/HistoryCommand.h"
 
 #include <ostream>
@@ -10,7 +11,7 @@ namespace {
 constexpr const char* usage = R"(Usage: brimla [--store PATH] COMMAND [ARGUMENTS]
 
 Brimla Clipboard's command-line tool: reads and manages the clipboard history that the
-application records.
+application records, and turns Markdown into rich text.
 
 Commands:
   history list [--limit N] [--json]     the history, newest first
@@ -21,6 +22,9 @@ Commands:
                                         ignoring case
   history delete ID                     deletes one item
   history clear                         deletes every item
+  convert --to html|rtf [FILE]          Markdown from FILE (or standard input when FILE is - or
+                                        missing) as rich text: the HTML document or the RTF that
+                                        the application puts on the clipboard
 
 ID is an item's id as listed, or an unambiguous beginning of it (at least 4 characters).
 
@@ -75,6 +79,8 @@ int run(int argc, const char* const argv[], std::ostream& out, std::ostream& err
     Invocation invocation{std::vector<std::string>(words.begin() + 1, words.end()), out, err, storePath};
     if (command == "history")
         return runHistoryCommand(invocation);
+    if (command == "convert")
+        return runConvertCommand(invocation);
     return reportError(err, "unknown command \"" + command + "\" (see brimla --help)", usageError);
 }
 
