@@ -6,7 +6,7 @@ packages=(
   # toolchain
   cmake ninja-build ccache g++ pkg-config
   # core libraries
-  libicu-dev libsqlite3-dev nlohmann-json3-dev libxml2-dev libplist-dev libcurl4-openssl-dev
+  libicu-dev libsqlite3-dev nlohmann-json3-dev libxml2-dev libplist-dev libcurl4-openssl-dev libstb-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 libcpp-httplib-dev
   # desktop application: Qt 6 (its Gui CMake package needs the OpenGL headers of libgl-dev), TIFF

@@ -1,0 +1,102 @@
+#include "ai/ImagePrep.h"
+
+#include "base/Base64.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <stb_image.h>
+#include <stb_image_resize.h>
+#include <stb_image_write.h>
+
+namespace brimla {
+namespace {
+
+struct Pixels {
+    ImagePrep::Size size;
+    int channels = 0;
+    std::vector<unsigned char> data;
+};
+
+std::optional<Pixels> decode(const Bytes& bytes)
+{
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const std::unique_ptr<unsigned char, void (*)(void*)> loaded(
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 0),
+        stbi_image_free);
+    if (!loaded || width <= 0 || height <= 0 || channels < 1 || channels > 4)
+        return std::nullopt;
+    const std::size_t length = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                               static_cast<std::size_t>(channels);
+    return Pixels{{width, height}, channels, std::vector<unsigned char>(loaded.get(), loaded.get() + length)};
+}
+
+// High-quality resampling with alpha weighted, so transparent pixels do not bleed their colour;
+// none when the scaled bitmap cannot be made.
+std::optional<Pixels> resized(const Pixels& source, ImagePrep::Size size)
+{
+    Pixels result{size, source.channels, {}};
+    result.data.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) *
+                       static_cast<std::size_t>(source.channels));
+    const int alphaChannel = source.channels == 4 ? 3 : source.channels == 2 ? 1 : STBIR_ALPHA_CHANNEL_NONE;
+    const int ok = stbir_resize_uint8_generic(source.data.data(), source.size.width, source.size.height, 0,
+                                              result.data.data(), size.width, size.height, 0, source.channels,
+                                              alphaChannel, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_MITCHELL,
+                                              STBIR_COLORSPACE_LINEAR, nullptr);
+    if (!ok)
+        return std::nullopt;
+    return result;
+}
+
+void appendBytes(void* context, void* data, int size)
+{
+    auto* out = static_cast<Bytes*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+} // namespace
+
+ImagePrep::Size ImagePrep::scaledSize(Size original)
+{
+    const int longer = std::max(original.width, original.height);
+    if (longer <= maxSide)
+        return original;
+    const double factor = static_cast<double>(maxSide) / static_cast<double>(longer);
+    const auto scaled = [factor](int side) {
+        return std::max(1, static_cast<int>(static_cast<double>(side) * factor));
+    };
+    return {scaled(original.width), scaled(original.height)};
+}
+
+std::optional<PreparedImage> ImagePrep::prepare(const Bytes& data)
+{
+    std::optional<Pixels> image = decode(data);
+    if (!image)
+        return std::nullopt;
+    const Size target = scaledSize(image->size);
+    if (target != image->size) {
+        if (std::optional<Pixels> smaller = resized(*image, target))
+            image = std::move(smaller);
+    }
+
+    const int stride = image->size.width * image->channels;
+    Bytes png;
+    if (stbi_write_png_to_func(appendBytes, &png, image->size.width, image->size.height, image->channels,
+                               image->data.data(), stride) &&
+        png.size() <= maxPngBytes)
+        return PreparedImage{base64::encode(png), "image/png"};
+
+    Bytes jpeg;
+    if (!stbi_write_jpg_to_func(appendBytes, &jpeg, image->size.width, image->size.height, image->channels,
+                                image->data.data(), jpegQuality))
+        return std::nullopt;
+    return PreparedImage{base64::encode(jpeg), "image/jpeg"};
+}
+
+} // namespace brimla
