@@ -1,7 +1,9 @@
 #include "cli/CommandLine.h"
 
+#include "cli/AICommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/HistoryCommand.h"
+#include "cli/SettingsCommand.h"
 
 #include <ostream>
 
@@ -25,6 +27,22 @@ Commands:
   convert --to html|rtf [FILE]          Markdown from FILE (or standard input when FILE is - or
                                         missing) as rich text: the HTML document or the RTF that
                                         the application puts on the clipboard
+  ai check                              asks the chosen model for a short answer: prints the
+                                        model and "works", or the error
+  ai translate [--second | --to LANGUAGE] [FILE]
+                                        the text of FILE (or standard input) translated into the
+                                        language set in Settings, the second one, or LANGUAGE
+  ai structure --to markdown|json (--text FILE | --image FILE)
+                                        a table made by the model from text or a picture
+  ai key set PROVIDER                   stores the API key read from standard input in the
+                                        Secret Service (PROVIDER: anthropic, openai, gemini)
+  ai key clear PROVIDER                 deletes the stored API key
+  settings get KEY                      one setting's value
+  settings set KEY VALUE                stores a setting: integers and true/false are typed,
+                                        anything else is a string
+
+The AI commands use the key stored in the Secret Service, or when there is none the variable
+ANTHROPIC_API_KEY, OPENAI_API_KEY or GEMINI_API_KEY of the chosen provider.
 
 ID is an item's id as listed, or an unambiguous beginning of it (at least 4 characters).
 
@@ -81,6 +99,10 @@ int run(int argc, const char* const argv[], std::ostream& out, std::ostream& err
         return runHistoryCommand(invocation);
     if (command == "convert")
         return runConvertCommand(invocation);
+    if (command == "ai")
+        return runAICommand(invocation);
+    if (command == "settings")
+        return runSettingsCommand(invocation);
     return reportError(err, "unknown command \"" + command + "\" (see brimla --help)", usageError);
 }
 

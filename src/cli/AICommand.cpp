@@ -1,0 +1,240 @@
+#include "cli/AICommand.h"
+
+#include "ai/AIClient.h"
+#include "ai/AIConfig.h"
+#include "ai/AIStructurer.h"
+#include "ai/AITranslator.h"
+#include "ai/ImagePrep.h"
+#include "ai/Keychain.h"
+#include "ai/TranslationConfig.h"
+#include "base/Text.h"
+#include "convert/JSONRenderer.h"
+#include "convert/MarkdownTableRenderer.h"
+#include "platform/linux/JsonFileSettings.h"
+#include "platform/linux/LibsecretStore.h"
+#include "platform/linux/XdgPaths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+
+namespace brimla::cli {
+namespace {
+
+std::string_view keyVariable(AIProvider provider)
+{
+    switch (provider) {
+    case AIProvider::anthropic:
+        return "ANTHROPIC_API_KEY";
+    case AIProvider::openai:
+        return "OPENAI_API_KEY";
+    case AIProvider::gemini:
+        return "GEMINI_API_KEY";
+    }
+    return {};
+}
+
+// Without a session bus there is no Secret Service to ask; libsecret would only fail slowly.
+bool hasSessionBus()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address && *address;
+}
+
+// A store that holds nothing, for when no Secret Service can be reached.
+class NoSecretStore final : public SecretStore {
+public:
+    std::optional<std::string> lookup(std::string_view) override { return std::string(); }
+    bool store(std::string_view, std::string_view) override { return false; }
+    bool clear(std::string_view) override { return false; }
+};
+
+// The settings' selection; the key from the environment when none is stored.
+AIConfig::Selection currentSelection(const UserSettings& settings)
+{
+    LibsecretStore secretService;
+    NoSecretStore none;
+    Keychain keychain(hasSessionBus() ? static_cast<SecretStore&>(secretService) : none);
+    AIConfig::Selection selection = AIConfig::current(settings, keychain);
+    if (selection.apiKey.empty()) {
+        if (const char* key = std::getenv(std::string(keyVariable(selection.provider)).c_str()))
+            selection.apiKey = std::string(text::trimSpacesAndNewlines(key));
+    }
+    return selection;
+}
+
+std::optional<std::string> readInput(const std::string& file, std::ostream& err)
+{
+    if (file == "-") {
+        std::ostringstream contents;
+        contents << std::cin.rdbuf();
+        return contents.str();
+    }
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        reportError(err, "cannot read " + file + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; advances `i` past it.
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                       std::string_view name)
+{
+    const std::string& argument = arguments[i];
+    if (argument == name)
+        return i + 1 < arguments.size() ? std::optional(arguments[++i]) : std::nullopt;
+    if (argument.starts_with(std::string(name) + "="))
+        return argument.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+bool isOption(const std::string& argument, std::string_view name)
+{
+    return argument == name || argument.starts_with(std::string(name) + "=");
+}
+
+int check(Invocation& invocation)
+{
+    if (!invocation.arguments.empty())
+        return reportError(invocation.err, "usage: brimla ai check", usageError);
+    JsonFileSettings settings(xdg::settingsFile());
+    const AIConfig::Selection selection = currentSelection(settings);
+    const AIClient client;
+    const AIResult<std::string> answer =
+        client.complete(connectivityCheckRequest(selection.model), selection.provider, selection.apiKey);
+    if (!answer)
+        return reportError(invocation.err, selection.model + ": " + answer.failure().description());
+    invocation.out << selection.model << " works\n";
+    return success;
+}
+
+int translate(Invocation& invocation, const std::vector<std::string>& arguments)
+{
+    JsonFileSettings settings(xdg::settingsFile());
+    std::optional<std::string> language;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--second") {
+            language = TranslationConfig::secondaryLanguage(settings);
+        } else if (isOption(arguments[i], "--to")) {
+            language = optionValue(arguments, i, "--to");
+            if (!language || language->empty())
+                return reportError(invocation.err, "--to needs a language", usageError);
+        } else if (arguments[i].size() > 1 && arguments[i].starts_with("-")) {
+            return reportError(invocation.err, "unknown option " + arguments[i], usageError);
+        } else {
+            files.push_back(arguments[i]);
+        }
+    }
+    if (files.size() > 1)
+        return reportError(invocation.err, "translate takes at most one file", usageError);
+    const std::optional<std::string> input = readInput(files.empty() ? "-" : files.front(), invocation.err);
+    if (!input)
+        return failure;
+
+    const AIConfig::Selection selection = currentSelection(settings);
+    AIClient client;
+    const AITranslator translator(client);
+    const AIResult<std::string> translated = translator.translate(
+        *input, language.value_or(TranslationConfig::targetLanguage(settings)), selection);
+    if (!translated)
+        return reportError(invocation.err, "Translation failed: " + translated.failure().description());
+    invocation.out << translated.value() << "\n";
+    return success;
+}
+
+int structure(Invocation& invocation, const std::vector<std::string>& arguments)
+{
+    std::optional<std::string> output;
+    std::optional<std::string> textFile;
+    std::optional<std::string> imageFile;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (isOption(arguments[i], "--to"))
+            output = optionValue(arguments, i, "--to");
+        else if (isOption(arguments[i], "--text"))
+            textFile = optionValue(arguments, i, "--text");
+        else if (isOption(arguments[i], "--image"))
+            imageFile = optionValue(arguments, i, "--image");
+        else
+            return reportError(invocation.err, "unexpected argument " + arguments[i], usageError);
+    }
+    if (!output || (*output != "markdown" && *output != "json"))
+        return reportError(invocation.err, "--to needs one of markdown, json", usageError);
+    if (textFile.has_value() == imageFile.has_value())
+        return reportError(invocation.err, "give one of --text FILE, --image FILE", usageError);
+
+    const std::optional<std::string> input = readInput(textFile ? *textFile : *imageFile, invocation.err);
+    if (!input)
+        return failure;
+    JsonFileSettings settings(xdg::settingsFile());
+    const AIConfig::Selection selection = currentSelection(settings);
+    AIClient client;
+    const AIStructurer structurer(client);
+
+    AIStructurerResult<ParsedTable> result = AIStructurerFailure(AIStructurerError::badImage);
+    if (textFile) {
+        result = structurer.structure(*input, selection);
+    } else if (const std::optional<PreparedImage> image =
+                   ImagePrep::prepare(Bytes(input->begin(), input->end()))) {
+        result = structurer.structure(*image, selection);
+    }
+    if (const auto* failed = std::get_if<AIStructurerFailure>(&result))
+        return reportError(invocation.err, "AI structuring failed: " + description(*failed));
+    const ParsedTable& table = std::get<ParsedTable>(result);
+    invocation.out << (*output == "json" ? JSONRenderer::render(table) : MarkdownTableRenderer::render(table))
+                   << "\n";
+    return success;
+}
+
+int key(Invocation& invocation, const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 2 || (arguments[0] != "set" && arguments[0] != "clear"))
+        return reportError(invocation.err, "usage: brimla ai key set|clear PROVIDER", usageError);
+    const std::optional<AIProvider> provider = aiProviderFromRaw(arguments[1]);
+    if (!provider)
+        return reportError(invocation.err, "PROVIDER is one of anthropic, openai, gemini", usageError);
+    LibsecretStore secretService;
+    const std::string_view account = keychainAccount(*provider);
+    if (arguments[0] == "clear") {
+        if (!secretService.clear(account))
+            return reportError(invocation.err, "cannot clear the key in the Secret Service");
+        return success;
+    }
+    std::ostringstream contents;
+    contents << std::cin.rdbuf();
+    const std::string_view secret = text::trimSpacesAndNewlines(contents.str());
+    if (secret.empty())
+        return reportError(invocation.err, "no key on standard input", usageError);
+    if (!secretService.store(account, secret))
+        return reportError(invocation.err, "cannot store the key in the Secret Service");
+    return success;
+}
+
+} // namespace
+
+int runAICommand(Invocation& invocation)
+{
+    const std::vector<std::string>& arguments = invocation.arguments;
+    const std::string action = arguments.empty() ? "" : arguments.front();
+    const std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+    if (action == "check") {
+        Invocation inner{rest, invocation.out, invocation.err, invocation.storePath};
+        return check(inner);
+    }
+    if (action == "translate")
+        return translate(invocation, rest);
+    if (action == "structure")
+        return structure(invocation, rest);
+    if (action == "key")
+        return key(invocation, rest);
+    return reportError(invocation.err, "usage: brimla ai check|translate|structure|key", usageError);
+}
+
+} // namespace brimla::cli
