@@ -24,9 +24,14 @@ Commands:
                                         ignoring case
   history delete ID                     deletes one item
   history clear                         deletes every item
-  convert --to html|rtf [FILE]          Markdown from FILE (or standard input when FILE is - or
-                                        missing) as rich text: the HTML document or the RTF that
-                                        the application puts on the clipboard
+  convert [--to FORM] [--text F] [--html F] [--rtf F] [--image F] [FILE]
+                                        converts one clipboard content, one file per flavour (- is
+                                        standard input; a lone FILE is the text; no input at all
+                                        reads the text from standard input) as the picker would
+                                        paste it. FORM: markdown (default), json (the table found),
+                                        html or rtf (the rich text written for the Markdown), kind
+                                        (the kind, then the picker's description). Nothing of the
+                                        asked form: the picker's message and exit status 1
   ai check                              asks the chosen model for a short answer: prints the
                                         model and "works", or the error
   ai translate [--second | --to LANGUAGE] [FILE]

@@ -1,5 +1,8 @@
 #include "cli/ConvertCommand.h"
 
+#include "base/Bytes.h"
+#include "convert/ConvertFlow.h"
+#include "convert/Converter.h"
 #include "convert/WriteRich.h"
 
 #include <cerrno>
@@ -13,24 +16,46 @@
 namespace brimla::cli {
 namespace {
 
-// What the input is read as. Only Markdown so far; plain text, HTML, RTF and images are to come.
-enum class InputKind { markdown };
+enum class OutputKind { markdown, json, html, rtf, kind };
 
-// What is written out.
-enum class OutputKind { html, rtf };
+constexpr const char* toChoices = "--to needs one of markdown, json, html, rtf, kind";
 
 struct ConvertOptions {
-    InputKind input = InputKind::markdown;
-    std::optional<OutputKind> output;
-    std::string file = "-"; // "-": standard input
+    OutputKind output = OutputKind::markdown;
+    std::optional<std::string> text, html, rtf, image; // file names; "-" is standard input
 };
 
 std::optional<OutputKind> outputKind(std::string_view name)
 {
+    if (name == "markdown")
+        return OutputKind::markdown;
+    if (name == "json")
+        return OutputKind::json;
     if (name == "html")
         return OutputKind::html;
     if (name == "rtf")
         return OutputKind::rtf;
+    if (name == "kind")
+        return OutputKind::kind;
+    return std::nullopt;
+}
+
+// The value of "--name V" or "--name=V"; advances i past it.
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                       std::string_view name, bool& matched)
+{
+    const std::string& argument = arguments[i];
+    matched = false;
+    if (argument == name) {
+        matched = true;
+        if (i + 1 >= arguments.size())
+            return std::nullopt;
+        return arguments[++i];
+    }
+    if (argument.starts_with(std::string(name) + "=")) {
+        matched = true;
+        return argument.substr(name.size() + 1);
+    }
     return std::nullopt;
 }
 
@@ -39,31 +64,46 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& argument
 {
     std::vector<std::string> files;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--to" || argument.starts_with("--to=")) {
-            std::string value;
-            if (argument == "--to") {
-                if (i + 1 >= arguments.size())
-                    return "--to needs one of html, rtf";
-                value = arguments[++i];
-            } else {
-                value = argument.substr(std::string_view("--to=").size());
-            }
-            options.output = outputKind(value);
-            if (!options.output)
-                return "--to needs one of html, rtf";
-        } else if (argument.size() > 1 && argument.starts_with("-")) {
-            return "unknown option " + argument;
-        } else {
-            files.push_back(argument);
+        bool matched = false;
+        if (auto value = optionValue(arguments, i, "--to", matched); matched) {
+            const auto kind = value ? outputKind(*value) : std::nullopt;
+            if (!kind)
+                return std::string(toChoices);
+            options.output = *kind;
+            continue;
         }
+        bool flavour = false;
+        for (auto [name, slot] : {std::pair{"--text", &options.text}, std::pair{"--html", &options.html},
+                                  std::pair{"--rtf", &options.rtf}, std::pair{"--image", &options.image}}) {
+            if (auto value = optionValue(arguments, i, name, matched); matched) {
+                if (!value)
+                    return std::string(name) + " needs a file";
+                *slot = *value;
+                flavour = true;
+                break;
+            }
+        }
+        if (flavour)
+            continue;
+        const std::string& argument = arguments[i];
+        if (argument.size() > 1 && argument.starts_with("-"))
+            return "unknown option " + argument;
+        files.push_back(argument);
     }
-    if (!options.output)
-        return "convert needs --to html or --to rtf";
     if (files.size() > 1)
         return "convert takes one file";
-    if (!files.empty())
-        options.file = files.front();
+    if (!files.empty()) {
+        if (options.text)
+            return "convert takes either FILE or --text";
+        options.text = files.front();
+    }
+    if (!options.text && !options.html && !options.rtf && !options.image)
+        options.text = "-";
+    int fromStandardInput = 0;
+    for (const auto* file : {&options.text, &options.html, &options.rtf, &options.image})
+        fromStandardInput += *file == "-" ? 1 : 0;
+    if (fromStandardInput > 1)
+        return "only one flavour can come from standard input";
     return std::nullopt;
 }
 
@@ -87,6 +127,18 @@ std::optional<std::string> readInput(const std::string& file, std::ostream& err)
     return contents;
 }
 
+// The message the picker shows when the conversion has nothing of the asked form.
+std::string missingMessage(const Conversion& conversion, OutputKind output)
+{
+    if (conversion.kind == Conversion::Kind::image)
+        return "Image — ⌥M transcribes it, ⌥J extracts a table";
+    if (output == OutputKind::html || output == OutputKind::rtf)
+        return "Nothing to format";
+    if (conversion.kind == Conversion::Kind::empty)
+        return "Clipboard is empty";
+    return "No table found — ⌥J structures it with AI";
+}
+
 } // namespace
 
 int runConvertCommand(Invocation& invocation)
@@ -94,14 +146,59 @@ int runConvertCommand(Invocation& invocation)
     ConvertOptions options;
     if (auto problem = parseOptions(invocation.arguments, options))
         return reportError(invocation.err, *problem, usageError);
-    const std::optional<std::string> input = readInput(options.file, invocation.err);
-    if (!input)
-        return failure;
 
-    const std::optional<RichText> rich = richTextFromMarkdown(*input);
-    if (!rich)
-        return reportError(invocation.err, "couldn't build rich text");
-    invocation.out << (*options.output == OutputKind::html ? rich->html : rich->rtf);
+    ClipboardSnapshot snapshot;
+    for (auto [file, slot] :
+         {std::pair{&options.text, &snapshot.text}, std::pair{&options.html, &snapshot.html}}) {
+        if (*file) {
+            auto contents = readInput(**file, invocation.err);
+            if (!contents)
+                return failure;
+            *slot = std::move(*contents);
+        }
+    }
+    for (auto [file, slot] :
+         {std::pair{&options.rtf, &snapshot.rtf}, std::pair{&options.image, &snapshot.imageData}}) {
+        if (*file) {
+            auto contents = readInput(**file, invocation.err);
+            if (!contents)
+                return failure;
+            *slot = bytesFromString(*contents);
+        }
+    }
+
+    const Conversion conversion = Converter::convert(snapshot);
+    std::string output;
+    switch (options.output) {
+    case OutputKind::kind:
+        output = std::string(caseName(conversion.kind)) + "\n" +
+                 ConvertFlow::targetDetail(conversion, false) + "\n";
+        break;
+    case OutputKind::markdown:
+    case OutputKind::json: {
+        const auto& text = options.output == OutputKind::markdown ? conversion.markdown : conversion.json;
+        if (!text)
+            return reportError(invocation.err, missingMessage(conversion, options.output));
+        output = *text;
+        break;
+    }
+    case OutputKind::html:
+    case OutputKind::rtf: {
+        // Text alone is taken as Markdown as written, so a Markdown file with a table keeps the
+        // rest of its document.
+        const bool textOnly = snapshot.text && !options.html && !options.rtf && !options.image;
+        const std::optional<std::string>& markdown =
+            textOnly && conversion.markdown ? snapshot.text : conversion.markdown;
+        if (!markdown)
+            return reportError(invocation.err, missingMessage(conversion, options.output));
+        const std::optional<RichText> rich = richTextFromMarkdown(*markdown);
+        if (!rich)
+            return reportError(invocation.err, "Couldn't build rich text");
+        output = options.output == OutputKind::html ? rich->html : rich->rtf;
+        break;
+    }
+    }
+    invocation.out << output;
     invocation.out.flush();
     if (!invocation.out)
         return reportError(invocation.err, "cannot write the output");

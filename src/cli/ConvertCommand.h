@@ -4,8 +4,10 @@
 
 namespace brimla::cli {
 
-// `brimla convert --to html|rtf [FILE]`: Markdown from FILE (or standard input for "-" or no FILE)
-// as the HTML document or the RTF that writing rich text to the clipboard produces.
+// `brimla convert [--to markdown|json|html|rtf|kind] [--text F] [--html F] [--rtf F] [--image F] [FILE]`:
+// one clipboard content from files (or standard input for "-"), one per flavour, converted as the
+// picker would paste it. A lone FILE is the text flavour; with no input at all, text is read from
+// standard input.
 int runConvertCommand(Invocation& invocation);
 
 } // namespace brimla::cli

@@ -57,9 +57,13 @@ TEST(CliConvert, ReportsMisuseAndUnreadableFiles)
         std::string err;
     };
     const Case cases[] = {
-        {{"convert", "notes.md"}, 2, "brimla: convert needs --to html or --to rtf\n"},
-        {{"convert", "--to", "pdf", "notes.md"}, 2, "brimla: --to needs one of html, rtf\n"},
-        {{"convert", "--to"}, 2, "brimla: --to needs one of html, rtf\n"},
+        {{"convert", "--to", "pdf", "notes.md"},
+         2,
+         "brimla: --to needs one of markdown, json, html, rtf, kind\n"},
+        {{"convert", "--to"}, 2, "brimla: --to needs one of markdown, json, html, rtf, kind\n"},
+        {{"convert", "--html", "-", "--rtf", "-"},
+         2,
+         "brimla: only one flavour can come from standard input\n"},
         {{"convert", "--to", "html", "--fast", "notes.md"}, 2, "brimla: unknown option --fast\n"},
         {{"convert", "--to", "html", "a.md", "b.md"}, 2, "brimla: convert takes one file\n"},
         {{"convert", "--to", "html", "/nonexistent/notes.md"},
