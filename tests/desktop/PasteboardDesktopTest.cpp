@@ -107,11 +107,12 @@ TEST_F(PasteboardDesktopTest, SkipsConfidentialCopiesAndPasswordManagers)
     {
         // An application whose window class is a listed password manager is in front.
         ChildProcess manager("xterm", {"-class", "KeePassXC", "-title", "Passwords"});
+        std::shared_ptr<RunningApplication> front;
         ASSERT_TRUE(waitUntil([&] {
-            auto front = workspace.frontmostApplication();
+            front = workspace.frontmostApplication();
             return front && front->processIdentifier() == manager.pid();
         })) << "the xterm never came to the front";
-        EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier(), "KeePassXC");
+        EXPECT_EQ(front->bundleIdentifier(), "KeePassXC");
         auto xclip = xclipCopy("copied in the password manager");
         onePoll();
     }

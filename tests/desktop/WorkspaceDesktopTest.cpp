@@ -47,8 +47,13 @@ TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
         [&](const std::shared_ptr<RunningApplication>& app) { activated.push_back(app); });
 
     auto first = startWindow("First");
-    ASSERT_TRUE(waitUntil([&] { return isInFront(*first); }));
-    const auto front = workspace.frontmostApplication();
+    // Keep the application seen in front: asked again, the window manager may be between two
+    // windows and answer none.
+    std::shared_ptr<RunningApplication> front;
+    ASSERT_TRUE(waitUntil([&] {
+        front = workspace.frontmostApplication();
+        return front && front->processIdentifier() == first->pid();
+    }));
     EXPECT_EQ(front->activationPolicy(), ActivationPolicy::Regular);
     EXPECT_TRUE(front->bundleIdentifier().has_value());
     EXPECT_TRUE(front->localizedName().has_value());
@@ -60,21 +65,27 @@ TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
     ASSERT_TRUE(waitUntil([&] { return isInFront(*second); }));
     ASSERT_TRUE(waitUntil([&] { return activated.back()->processIdentifier() == second->pid(); }));
 
+    // The applications as the notifications gave them; copies, since more notifications arrive
+    // while the test waits and the list grows.
+    const auto notified = [&](const ChildProcess& process) {
+        for (const auto& app : activated) {
+            if (app->processIdentifier() == process.pid())
+                return app;
+        }
+        return std::shared_ptr<RunningApplication>();
+    };
+    const auto firstApp = notified(*first);
+    const auto secondApp = notified(*second);
+    ASSERT_TRUE(firstApp && secondApp);
+
     // Bringing the first back is a request the window manager carries out a little later.
-    auto firstApp = std::find_if(activated.begin(), activated.end(),
-                                 [&](const auto& app) { return app->processIdentifier() == first->pid(); });
-    ASSERT_NE(firstApp, activated.end());
-    (*firstApp)->activate();
+    firstApp->activate();
     EXPECT_TRUE(waitUntil([&] { return isInFront(*first); }));
 
-    const auto secondApp = std::find_if(activated.begin(), activated.end(), [&](const auto& app) {
-        return app->processIdentifier() == second->pid();
-    });
-    ASSERT_NE(secondApp, activated.end());
-    EXPECT_FALSE((*secondApp)->isTerminated());
+    EXPECT_FALSE(secondApp->isTerminated());
     second->signal(SIGTERM);
     ASSERT_TRUE(second->waitForExit());
-    EXPECT_TRUE((*secondApp)->isTerminated());
+    EXPECT_TRUE(secondApp->isTerminated());
 }
 
 TEST_F(WorkspaceDesktopTest, OwnWindowsCarryTheOwnIdentifier)
@@ -83,11 +94,12 @@ TEST_F(WorkspaceDesktopTest, OwnWindowsCarryTheOwnIdentifier)
     window.setWindowTitle(QStringLiteral("Own window"));
     window.show();
     window.activateWindow();
+    std::shared_ptr<RunningApplication> front;
     ASSERT_TRUE(waitUntil([&] {
-        const auto front = workspace.frontmostApplication();
+        front = workspace.frontmostApplication();
         return front && front->processIdentifier() == getpid();
     }));
-    EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier(), "com.brimla.clipboard");
+    EXPECT_EQ(front->bundleIdentifier(), "com.brimla.clipboard");
 }
 
 } // namespace
