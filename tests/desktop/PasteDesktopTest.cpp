@@ -97,8 +97,8 @@ TEST_F(PasteDesktopTest, ATargetThatNeverComesToTheFrontGetsNoKeysAndTheUserIsTo
     // An unmapped window cannot be activated: the window manager ignores the request.
     target.process->signal(SIGUSR1);
     ASSERT_TRUE(waitUntil([&] {
-        return workspace.frontmostApplication() &&
-               workspace.frontmostApplication()->processIdentifier() == other.process->pid();
+        const auto front = workspace.frontmostApplication();
+        return front && front->processIdentifier() == other.process->pid();
     }));
 
     pasteboard.clearContents();
