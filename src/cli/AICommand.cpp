@@ -68,21 +68,6 @@ AIConfig::Selection currentSelection(const UserSettings& settings)
     return selection;
 }
 
-std::optional<std::string> readInput(const std::string& file, std::ostream& err)
-{
-    if (file == "-") {
-        std::ostringstream contents;
-        contents << std::cin.rdbuf();
-        return contents.str();
-    }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        reportError(err, "cannot read " + file + ": " + std::strerror(errno));
-        return std::nullopt;
-    }
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
-
 // The value of an option given as "--name VALUE" or "--name=VALUE"; advances `i` past it.
 std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
                                        std::string_view name)

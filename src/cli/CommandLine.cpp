@@ -5,7 +5,13 @@
 #include "cli/HistoryCommand.h"
 #include "cli/SettingsCommand.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <ostream>
+#include <sstream>
 
 namespace brimla::cli {
 namespace {
@@ -60,6 +66,26 @@ Exit status: 0 on success, 1 when the command failed, 2 when it was used wrongly
 )";
 
 } // namespace
+
+std::optional<std::string> readInput(const std::string& file, std::ostream& err)
+{
+    if (file == "-") {
+        std::ostringstream contents;
+        contents << std::cin.rdbuf();
+        return contents.str();
+    }
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        reportError(err, "cannot read " + file + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string contents((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) {
+        reportError(err, "cannot read " + file);
+        return std::nullopt;
+    }
+    return contents;
+}
 
 int reportError(std::ostream& err, const std::string& message, int status)
 {

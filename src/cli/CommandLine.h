@@ -23,6 +23,9 @@ struct Invocation {
 // Runs the tool with the process's arguments; returns the exit status.
 int run(int argc, const char* const argv[], std::ostream& out, std::ostream& err);
 
+// The whole contents of a file, or of standard input for "-"; none (reported) when it cannot be read.
+std::optional<std::string> readInput(const std::string& file, std::ostream& err);
+
 // Prints "brimla: <message>" to standard error and returns `status`.
 int reportError(std::ostream& err, const std::string& message, int status = failure);
 

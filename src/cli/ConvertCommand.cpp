@@ -107,26 +107,6 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& argument
     return std::nullopt;
 }
 
-std::optional<std::string> readInput(const std::string& file, std::ostream& err)
-{
-    if (file == "-") {
-        std::ostringstream contents;
-        contents << std::cin.rdbuf();
-        return contents.str();
-    }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        reportError(err, "cannot read " + file + ": " + std::strerror(errno));
-        return std::nullopt;
-    }
-    std::string contents((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        reportError(err, "cannot read " + file);
-        return std::nullopt;
-    }
-    return contents;
-}
-
 // The message the picker shows when the conversion has nothing of the asked form.
 std::string missingMessage(const Conversion& conversion, OutputKind output)
 {
