@@ -2,19 +2,16 @@
 
 #include "convert/Converter.h"
 #include "paste/ClipboardSnapshot.h"
+#include "support/TempDir.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace brimla {
 namespace {
 
 std::string readData(const std::string& name)
 {
-    std::ifstream stream(std::string(BRIMLA_SOURCE_DIR) + "/tests/data/convert/" + name, std::ios::binary);
-    EXPECT_TRUE(stream) << name;
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    return test::readFile(std::string(BRIMLA_SOURCE_DIR) + "/tests/data/convert/" + name);
 }
 
 const std::string expectedMarkdown = "# Handleliste for hytta\n"
