@@ -4,12 +4,10 @@
 #include "ai/AIConfig.h"
 #include "ai/AIStructurer.h"
 #include "ai/AITranslator.h"
-#include "ai/ImagePrep.h"
+#include "ai/ConvertWithAI.h"
 #include "ai/Keychain.h"
 #include "ai/TranslationConfig.h"
 #include "base/Text.h"
-#include "convert/JSONRenderer.h"
-#include "convert/MarkdownTableRenderer.h"
 #include "platform/linux/JsonFileSettings.h"
 #include "platform/linux/LibsecretStore.h"
 #include "platform/linux/XdgPaths.h"
@@ -158,23 +156,20 @@ int structure(Invocation& invocation, const std::vector<std::string>& arguments)
     const std::optional<std::string> input = readInput(textFile ? *textFile : *imageFile, invocation.err);
     if (!input)
         return failure;
+    ClipboardSnapshot snapshot;
+    if (textFile)
+        snapshot.text = *input;
+    else
+        snapshot.imageData = Bytes(input->begin(), input->end());
     JsonFileSettings settings(xdg::settingsFile());
-    const AIConfig::Selection selection = currentSelection(settings);
     AIClient client;
-    const AIStructurer structurer(client);
-
-    AIStructurerResult<ParsedTable> result = AIStructurerFailure(AIStructurerError::badImage);
-    if (textFile) {
-        result = structurer.structure(*input, selection);
-    } else if (const std::optional<PreparedImage> image =
-                   ImagePrep::prepare(Bytes(input->begin(), input->end()))) {
-        result = structurer.structure(*image, selection);
-    }
+    const AIConversionResult result =
+        convertWithAI(snapshot, *output == "json" ? ConvertFlow::Format::json : ConvertFlow::Format::markdown,
+                      currentSelection(settings), client);
     if (const auto* failed = std::get_if<AIStructurerFailure>(&result))
         return reportError(invocation.err, "AI structuring failed: " + description(*failed));
-    const ParsedTable& table = std::get<ParsedTable>(result);
-    invocation.out << (*output == "json" ? JSONRenderer::render(table) : MarkdownTableRenderer::render(table))
-                   << "\n";
+    const std::string& rendered = std::get<ConvertFlow::Rendered>(result).output;
+    invocation.out << rendered << (rendered.ends_with('\n') ? "" : "\n");
     return success;
 }
 
@@ -194,7 +189,8 @@ int key(Invocation& invocation, const std::vector<std::string>& arguments)
     }
     std::ostringstream contents;
     contents << std::cin.rdbuf();
-    const std::string_view secret = text::trimSpacesAndNewlines(contents.str());
+    const std::string entered = contents.str();
+    const std::string_view secret = text::trimSpacesAndNewlines(entered);
     if (secret.empty())
         return reportError(invocation.err, "no key on standard input", usageError);
     if (!secretService.store(account, secret))

@@ -44,7 +44,9 @@ Commands:
                                         the text of FILE (or standard input) translated into the
                                         language set in Settings, the second one, or LANGUAGE
   ai structure --to markdown|json (--text FILE | --image FILE)
-                                        a table made by the model from text or a picture
+                                        what the picker's AI targets paste: a table the model
+                                        made from the text, or from the picture as JSON; a
+                                        picture as Markdown is transcribed
   ai key set PROVIDER                   stores the API key read from standard input in the
                                         Secret Service (PROVIDER: anthropic, openai, gemini)
   ai key clear PROVIDER                 deletes the stored API key

@@ -1,11 +1,14 @@
 // `brimla settings` and `brimla ai`, run as the real program against a provider stand-in on
 // 127.0.0.1. The key comes from the environment, as when none is stored.
 
+#include "base/Base64.h"
 #include "http/FakeProviderServer.h"
 #include "support/Process.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace brimla {
 namespace {
@@ -95,6 +98,95 @@ TEST_F(CliAiTest, TranslateSendsTheTextAndPrintsTheAnswer)
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_NE(server.requests()[0].body.find("Hello, world"), std::string::npos);
     expectNoKey(translated);
+}
+
+// The OpenAI answer carrying one text.
+test::FakeProviderServer::Reply openAIAnswer(const std::string& text)
+{
+    const nlohmann::json body{{"object", "response"},
+                              {"status", "completed"},
+                              {"output",
+                               {{{"type", "message"},
+                                 {"role", "assistant"},
+                                 {"content", {{{"type", "output_text"}, {"text", text}}}}}}}};
+    return {200, body.dump()};
+}
+
+TEST_F(CliAiTest, StructurePrintsWhatThePickersAITargetsWouldPaste)
+{
+    test::TempDir files;
+    test::writeFile(files / "record.txt", "name: Ann\nage: 31\n");
+    const std::optional<Bytes> png = base64::decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    ASSERT_TRUE(png);
+    test::writeFile(files / "menu.png", std::string(png->begin(), png->end()));
+    test::writeFile(files / "broken.png", "\x89PNG\r\n\x1a\n");
+    const std::string table = R"({"columns": ["name", "age"], "rows": [["Ann", "31"]]})";
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string answer;
+        int exitStatus;
+        std::string out;
+        std::string err;
+        std::string sentText; // the last text block of the request; empty when none is sent
+    } cases[] = {
+        {{"--to", "json", "--text", (files / "record.txt").string()},
+         table,
+         0,
+         "[\n  {\"name\": \"Ann\", \"age\": \"31\"}\n]\n",
+         "",
+         "name: Ann\nage: 31"},
+        {{"--to=markdown", "--text", (files / "record.txt").string()},
+         table,
+         0,
+         "| name | age |\n| ---- | --- |\n| Ann  | 31  |\n",
+         "",
+         "name: Ann\nage: 31"},
+        {{"--to", "markdown", "--text", (files / "record.txt").string()},
+         R"({"columns": ["name"], "rows": [["Anne"]]})",
+         1,
+         "",
+         "brimla: AI structuring failed: AI output did not match the source\n",
+         "name: Ann\nage: 31"},
+        {{"--to", "markdown", "--image", (files / "menu.png").string()},
+         "```markdown\n# Menu\n```",
+         0,
+         "# Menu\n",
+         "",
+         "Transcribe this image to Markdown."},
+        {{"--to", "json", "--image", (files / "menu.png").string()},
+         table,
+         0,
+         "[\n  {\"name\": \"Ann\", \"age\": \"31\"}\n]\n",
+         "",
+         "Extract the table from this image."},
+        {{"--to", "json", "--image", (files / "broken.png").string()},
+         table,
+         1,
+         "",
+         "brimla: AI structuring failed: Couldn't read the image\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const std::size_t sentBefore = server.requests().size();
+        server.setReply(openAIAnswer(c.answer));
+        std::vector<std::string> arguments{"ai", "structure"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = brimla(arguments);
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        expectNoKey(result);
+        if (c.sentText.empty()) {
+            EXPECT_EQ(server.requests().size(), sentBefore);
+            continue;
+        }
+        ASSERT_EQ(server.requests().size(), sentBefore + 1);
+        const nlohmann::json sent = nlohmann::json::parse(server.requests().back().body);
+        EXPECT_EQ(sent["input"][0]["content"].back()["text"], c.sentText);
+    }
 }
 
 TEST_F(CliAiTest, KeysAreNeverTakenFromTheCommandLine)

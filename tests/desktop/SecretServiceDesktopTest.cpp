@@ -5,9 +5,8 @@
 #include "platform/linux/LibsecretStore.h"
 #include "support/CapturingLogSink.h"
 #include "support/Process.h"
+#include "support/TestSession.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -19,18 +18,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-// True inside scripts/desktop-session.sh, whose private runtime folder sits beside the marker it
-// writes before it runs the command. Anywhere else the keyring could be the user's own.
-bool insideTestSession()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime)
-        return false;
-    const std::filesystem::path session = std::filesystem::path(runtime).parent_path();
-    return session.filename().string().starts_with("brimla-session.") &&
-           std::filesystem::exists(session / "started");
-}
-
 test::ProcessResult secretTool(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "/usr/bin/secret-tool");
@@ -41,7 +28,7 @@ class SecretServiceDesktopTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!insideTestSession())
+        if (!test::insideTestSession())
             FAIL() << "run inside scripts/desktop-session.sh, never against a real keyring";
         // An account of its own, so that nothing else stored in the keyring is touched.
         account =

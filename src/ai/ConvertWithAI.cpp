@@ -1,0 +1,59 @@
+#include "ai/ConvertWithAI.h"
+
+#include "ai/AIClient.h"
+#include "ai/ImagePrep.h"
+#include "base/Text.h"
+
+namespace brimla {
+namespace {
+
+AIConversionResult rendered(AIStructurerResult<ParsedTable> structured, ConvertFlow::Format format)
+{
+    if (auto* failed = std::get_if<AIStructurerFailure>(&structured))
+        return std::move(*failed);
+    return ConvertFlow::render(std::get<ParsedTable>(structured), format);
+}
+
+AIConversionResult fromImage(const Bytes& imageData, ConvertFlow::Format format,
+                             const AIConfig::Selection& selection, const AIStructurer& structurer)
+{
+    const std::optional<PreparedImage> image = ImagePrep::prepare(imageData);
+    if (!image)
+        return AIStructurerFailure(AIStructurerError::badImage);
+    if (format == ConvertFlow::Format::json)
+        return rendered(structurer.structure(*image, selection), format);
+    AIStructurerResult<std::string> transcribed = structurer.transcribe(*image, selection);
+    if (auto* failed = std::get_if<AIStructurerFailure>(&transcribed))
+        return std::move(*failed);
+    return ConvertFlow::Rendered{std::move(std::get<std::string>(transcribed)), "AI → Markdown"};
+}
+
+} // namespace
+
+AIConversionResult convertWithAI(const ClipboardSnapshot& snapshot, ConvertFlow::Format format,
+                                 const AIConfig::Selection& selection, AIClient& client)
+{
+    if (selection.apiKey.empty())
+        return AIStructurerFailure(AIFailure(AIError::missingAPIKey(selection.provider)));
+    const AIStructurer structurer(client);
+    if (snapshot.text && !text::trimSpacesAndNewlines(*snapshot.text).empty())
+        return rendered(structurer.structure(*snapshot.text, selection), format);
+    if (snapshot.imageData)
+        return fromImage(*snapshot.imageData, format, selection, structurer);
+    return AIStructurerFailure(AIFailure(AIError::emptyInput()));
+}
+
+void convertWithAI(ClipboardSnapshot snapshot, ConvertFlow::Format format, const UserSettings& settings,
+                   Keychain& keychain, AIClient& client, MainQueue& resultQueue,
+                   std::function<void(AIConversionResult)> completion)
+{
+    AIConfig::Selection selection = AIConfig::current(settings, keychain);
+    client.workers().run<AIConversionResult>(
+        resultQueue,
+        [&client, snapshot = std::move(snapshot), format, selection = std::move(selection)] {
+            return convertWithAI(snapshot, format, selection, client);
+        },
+        std::move(completion));
+}
+
+} // namespace brimla
