@@ -54,6 +54,15 @@ AIResult<std::string> AIClient::complete(const AIRequest& request, AIProvider pr
     return AIError::missingAPIKey(provider);
 }
 
+AIResult<Bytes> AIClient::post(AIProvider provider, std::string_view path, const HttpHeaders& headers,
+                               const nlohmann::json& body, double timeout) const
+{
+    const AIResult<std::string>& base = m_endpoints.baseURL(provider);
+    if (!base)
+        return base.failure();
+    return post(base.value() + std::string(path), headers, body, timeout);
+}
+
 AIResult<Bytes> AIClient::post(const std::string& url, const HttpHeaders& headers, const nlohmann::json& body,
                                double timeout) const
 {

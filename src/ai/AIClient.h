@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brimla {
 
@@ -47,6 +48,9 @@ public:
     // for any other status, or the transport's failure. Used by the provider clients.
     AIResult<Bytes> post(const std::string& url, const HttpHeaders& headers, const nlohmann::json& body,
                          double timeout) const;
+    // The same to a path under the provider's base URL.
+    AIResult<Bytes> post(AIProvider provider, std::string_view path, const HttpHeaders& headers,
+                         const nlohmann::json& body, double timeout) const;
     // The provider's error text: the string at "error"."message" of a JSON body, else none.
     static std::optional<std::string> errorMessage(const Bytes& body);
 

@@ -12,11 +12,8 @@ using nlohmann::json;
 AIResult<std::string> AnthropicClient::complete(const AIClient& client, const AIRequest& request,
                                                 const std::string& apiKey)
 {
-    const AIResult<std::string>& base = client.endpoints().baseURL(AIProvider::anthropic);
-    if (!base)
-        return base.failure();
     AIResult<Bytes> response =
-        client.post(base.value() + std::string(path), headers(apiKey), body(request), request.timeout);
+        client.post(AIProvider::anthropic, path, headers(apiKey), body(request), request.timeout);
     if (!response)
         return response.failure();
     return text(response.value());

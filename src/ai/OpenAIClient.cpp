@@ -12,11 +12,8 @@ using nlohmann::json;
 AIResult<std::string> OpenAIClient::complete(const AIClient& client, const AIRequest& request,
                                              const std::string& apiKey)
 {
-    const AIResult<std::string>& base = client.endpoints().baseURL(AIProvider::openai);
-    if (!base)
-        return base.failure();
     AIResult<Bytes> response =
-        client.post(base.value() + std::string(path), headers(apiKey), body(request), request.timeout);
+        client.post(AIProvider::openai, path, headers(apiKey), body(request), request.timeout);
     if (!response)
         return response.failure();
     return text(response.value());
