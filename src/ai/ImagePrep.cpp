@@ -1,40 +1,14 @@
 #include "ai/ImagePrep.h"
 
+#include "ai/ImageDecoding.h"
 #include "base/Base64.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
-#include <memory>
-#include <stb_image.h>
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
 
 namespace brimla {
 namespace {
-
-struct Pixels {
-    ImagePrep::Size size;
-    int channels = 0;
-    std::vector<unsigned char> data;
-};
-
-std::optional<Pixels> decode(const Bytes& bytes)
-{
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        return std::nullopt;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    const std::unique_ptr<unsigned char, void (*)(void*)> loaded(
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 0),
-        stbi_image_free);
-    if (!loaded || width <= 0 || height <= 0 || channels < 1 || channels > 4)
-        return std::nullopt;
-    const std::size_t length = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                               static_cast<std::size_t>(channels);
-    return Pixels{{width, height}, channels, std::vector<unsigned char>(loaded.get(), loaded.get() + length)};
-}
 
 // High-quality resampling with alpha weighted, so transparent pixels do not bleed their colour;
 // none when the scaled bitmap cannot be made.
@@ -76,7 +50,7 @@ ImagePrep::Size ImagePrep::scaledSize(Size original)
 
 std::optional<PreparedImage> ImagePrep::prepare(const Bytes& data)
 {
-    std::optional<Pixels> image = decode(data);
+    std::optional<Pixels> image = decodeImage(data);
     if (!image)
         return std::nullopt;
     const Size target = scaledSize(image->size);

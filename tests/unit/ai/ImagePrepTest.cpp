@@ -1,16 +1,21 @@
 #include "ai/ImagePrep.h"
 
 #include "base/Base64.h"
+#include "support/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace brimla {
 namespace {
 
 using Size = ImagePrep::Size;
+using namespace std::string_view_literals;
 
 TEST(ImagePrepTest, scaledSizeTruncatesTheProducts)
 {
@@ -51,10 +56,25 @@ Bytes encodePng(int width, int height, Content content)
     return out;
 }
 
+struct Colour {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    int alpha = 255;
+};
+
 struct Decoded {
     std::string mediaType;
     int width = 0;
     int height = 0;
+    int channels = 0;
+    std::vector<unsigned char> pixels;
+
+    Colour at(int x, int y) const
+    {
+        const unsigned char* pixel = &pixels.at((static_cast<std::size_t>(y) * width + x) * channels);
+        return {pixel[0], pixel[1], pixel[2], channels == 4 ? pixel[3] : 255};
+    }
 };
 
 Decoded decodePrepared(const PreparedImage& image)
@@ -62,11 +82,17 @@ Decoded decodePrepared(const PreparedImage& image)
     const std::optional<Bytes> bytes = base64::decode(image.base64);
     EXPECT_TRUE(bytes);
     EXPECT_EQ(image.base64.find('\n'), std::string::npos);
-    Decoded decoded{image.mediaType};
-    int channels = 0;
-    if (bytes) {
-        EXPECT_TRUE(stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &decoded.width,
-                                          &decoded.height, &channels));
+    Decoded decoded;
+    decoded.mediaType = image.mediaType;
+    if (!bytes)
+        return decoded;
+    unsigned char* loaded = stbi_load_from_memory(bytes->data(), static_cast<int>(bytes->size()),
+                                                  &decoded.width, &decoded.height, &decoded.channels, 0);
+    EXPECT_TRUE(loaded);
+    if (loaded) {
+        decoded.pixels.assign(loaded, loaded + static_cast<std::size_t>(decoded.width) * decoded.height *
+                                                   decoded.channels);
+        stbi_image_free(loaded);
     }
     return decoded;
 }
@@ -123,6 +149,168 @@ TEST(ImagePrepTest, readsTheCommonFormatsAndRefusesOtherData)
     Bytes truncatedPng = encodePng(width, height, Content::flat);
     truncatedPng.resize(20);
     EXPECT_FALSE(ImagePrep::prepare(truncatedPng));
+}
+
+Bytes readImage(const std::string& name)
+{
+    return bytesFromString(test::readFile(std::string(BRIMLA_SOURCE_DIR) + "/tests/data/images/" + name));
+}
+
+void expectColour(const Colour& actual, const Colour& expected, int tolerance, const std::string& where)
+{
+    EXPECT_NEAR(actual.red, expected.red, tolerance) << where;
+    EXPECT_NEAR(actual.green, expected.green, tolerance) << where;
+    EXPECT_NEAR(actual.blue, expected.blue, tolerance) << where;
+    EXPECT_NEAR(actual.alpha, expected.alpha, tolerance) << where;
+}
+
+// Each file (tests/data/images/README.md) is blue with an orange top-left quarter, so the two
+// corners show the rows and columns came out in order.
+TEST(ImagePrepTest, readsTiffAndWebpFiles)
+{
+    const Colour orange{255, 136, 0};
+    const Colour blue{51, 102, 204};
+    // ImageMagick rounded the half alpha one way for TIFF and the other for WebP.
+    const Colour halfClearBlue{51, 102, 204, 128};
+    const Colour almostHalfClearBlue{51, 102, 204, 127};
+    struct Case {
+        std::string file;
+        Size size;
+        int channels;
+        Colour bottomRight;
+        int tolerance;
+    };
+    const std::vector<Case> cases{
+        {"rgb.tif", {60, 40}, 3, blue, 0},
+        {"deep.tif", {60, 40}, 3, blue, 0},           // 16 bits per sample
+        {"alpha.tif", {60, 40}, 4, halfClearBlue, 1}, // colour survives libtiff's premultiplying
+        {"pages.tif", {60, 40}, 3, blue, 0},          // the second page is 20 x 10 and green
+        {"big.tif", {1567, 1045}, 3, blue, 1},        // 3000 x 2000; 3000 * (1568 / 3000) is just below 1568
+        {"lossy.webp", {60, 40}, 3, blue, 8},
+        {"lossless-alpha.webp", {60, 40}, 4, almostHalfClearBlue, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PreparedImage> prepared = ImagePrep::prepare(readImage(c.file));
+        ASSERT_TRUE(prepared) << c.file;
+        const Decoded decoded = decodePrepared(*prepared);
+        EXPECT_EQ(decoded.mediaType, "image/png") << c.file;
+        ASSERT_EQ((Size{decoded.width, decoded.height}), c.size) << c.file;
+        EXPECT_EQ(decoded.channels, c.channels) << c.file;
+        expectColour(decoded.at(0, 0), orange, c.tolerance, c.file + " top left");
+        expectColour(decoded.at(c.size.width - 1, c.size.height - 1), c.bottomRight, c.tolerance,
+                     c.file + " bottom right");
+    }
+}
+
+void putLittleEndian(Bytes& out, std::uint32_t value, int byteCount)
+{
+    for (int i = 0; i < byteCount; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// An uncompressed grey TIFF whose directory claims this size over a single byte of pixels.
+Bytes tiffClaiming(std::uint32_t width, std::uint32_t height)
+{
+    Bytes out = bytesFromString("II*\0\x08\0\0\0"sv);
+    const std::uint32_t pixelsAt = 8 + 2 + 9 * 12 + 4;
+    const std::vector<std::pair<std::uint16_t, std::uint32_t>> entries{
+        {256, width},    {257, height}, {258, 8},      {259, 1}, {262, 1},
+        {273, pixelsAt}, {277, 1},      {278, height}, {279, 1},
+    };
+    putLittleEndian(out, static_cast<std::uint32_t>(entries.size()), 2);
+    for (const auto& [tag, value] : entries) {
+        const bool isLong = tag == 256 || tag == 257 || tag == 273 || tag == 278 || tag == 279;
+        putLittleEndian(out, tag, 2);
+        putLittleEndian(out, isLong ? 4 : 3, 2); // LONG or SHORT
+        putLittleEndian(out, 1, 4);
+        putLittleEndian(out, value, 4);
+    }
+    putLittleEndian(out, 0, 4); // no next directory
+    out.push_back(0x80);
+    return out;
+}
+
+// The lossless WebP file with its header claiming 16384 x 16384 pixels, the most WebP allows.
+Bytes webpClaimingItsLargestSize()
+{
+    Bytes out = readImage("lossless-alpha.webp");
+    // Width - 1 and height - 1 are the two 14-bit fields after the 0x2F that opens the VP8L data.
+    EXPECT_EQ(out.at(20), 0x2F);
+    out.at(21) = 0xFF;
+    out.at(22) = 0xFF;
+    out.at(23) = 0xFF;
+    out.at(24) |= 0x0F;
+    return out;
+}
+
+TEST(ImagePrepTest, refusesDamagedTiffAndWebpQuietly)
+{
+    const Bytes tiff = readImage("rgb.tif");
+    const Bytes webp = readImage("lossy.webp");
+    const Bytes webpWithAlpha = readImage("lossless-alpha.webp");
+    Bytes scribbledTiff = tiff;
+    std::fill(scribbledTiff.begin() + 8, scribbledTiff.begin() + 108, 0xFF); // inside the LZW strip
+    Bytes scribbledWebp = webp;
+    std::fill(scribbledWebp.begin() + 40, scribbledWebp.end(), 0xFF);
+    const std::vector<std::pair<std::string, Bytes>> cases{
+        {"tiff header only", bytesFromString("II*\0\x08\0\0\0"sv)},
+        // libtiff writes the directory after the pixels, so this half has none.
+        {"tiff cut in half", Bytes(tiff.begin(), tiff.begin() + tiff.size() / 2)},
+        {"tiff with a scribbled strip", scribbledTiff},
+        {"webp header only", bytesFromString("RIFF\x04\0\0\0WEBP"sv)},
+        {"webp cut in half", Bytes(webp.begin(), webp.begin() + webp.size() / 2)},
+        {"webp with alpha cut short", Bytes(webpWithAlpha.begin(), webpWithAlpha.begin() + 30)},
+        {"webp with scribbled data", scribbledWebp},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& [name, bytes] : cases)
+        EXPECT_FALSE(ImagePrep::prepare(bytes)) << name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Caps the process's address space a little above what it uses now, so that allocating gigabytes
+// fails here even on a machine that has them to spare.
+class AddressSpaceCap final {
+public:
+    explicit AddressSpaceCap(rlim_t headroom)
+    {
+        getrlimit(RLIMIT_AS, &m_saved);
+        rlim_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit capped = m_saved;
+        capped.rlim_cur =
+            std::min(m_saved.rlim_max, pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom);
+        EXPECT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+    }
+    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &m_saved); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+TEST(ImagePrepTest, refusesHugeImagesBeforeAllocatingThem)
+{
+    const std::vector<std::pair<std::string, Bytes>> cases{
+        {"tiff of 65536 x 65537", tiffClaiming(65536, 65537)}, // 65536 pixels when multiplied in 32 bits
+        {"tiff of 20000 x 20000", tiffClaiming(20000, 20000)},
+        {"webp of 16384 x 16384", webpClaimingItsLargestSize()},
+    };
+    const auto refusedWithinCap = [](const Bytes& bytes) {
+        const AddressSpaceCap cap(512 << 20);
+        try {
+            return !ImagePrep::prepare(bytes);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
+    for (const auto& [name, bytes] : cases)
+        EXPECT_TRUE(refusedWithinCap(bytes)) << name;
+    // The hand-made TIFF is readable at a modest size, so the refusals above are for the size.
+    const std::optional<PreparedImage> small = ImagePrep::prepare(tiffClaiming(1, 1));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(decodePrepared(*small).at(0, 0).red, 0x80);
 }
 
 } // namespace
