@@ -3,14 +3,12 @@
 
 #include "convert/HTMLToMarkdown.h"
 
-#include "base/Text.h"
 #include "convert/HtmlTree.h"
+#include "support/ExampleFile.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,123 +16,46 @@ namespace brimla {
 namespace {
 
 const std::string dataFolder = std::string(BRIMLA_SOURCE_DIR) + "/tests/data/html-to-markdown/";
-const std::string fence(32, '`');
-const std::string fenceOpening = fence + " example html";
 
-struct Example {
-    int line = 0;
-    std::string heading;
+struct Example : test::ExamplePlace {
     std::string html;
     std::string markdown;
 };
 
-// Names the example in failure messages instead of dumping its bytes.
-void PrintTo(const Example& example, std::ostream* out)
+test::Examples<Example> loadExamples()
 {
-    *out << "examples.md line " << example.line;
-}
-
-struct ExampleFile {
-    std::vector<Example> examples;
-    std::vector<std::string> errors;
-};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-// "␣" stands for a space and "{U+XXXX}" for that scalar, so invisible characters show.
-std::string decodeMarkers(const std::string& encoded)
-{
-    const std::string visibleSpace = "\u2423";
-    std::string out;
-    for (std::size_t i = 0; i < encoded.size();) {
-        if (encoded.compare(i, visibleSpace.size(), visibleSpace) == 0) {
-            out += ' ';
-            i += visibleSpace.size();
-        } else if (encoded.compare(i, 3, "{U+") == 0 && encoded.find('}', i) != std::string::npos) {
-            const std::size_t close = encoded.find('}', i);
-            text::appendUtf8(
-                out, static_cast<char32_t>(std::stoul(encoded.substr(i + 3, close - i - 3), nullptr, 16)));
-            i = close + 1;
-        } else {
-            out += encoded[i++];
-        }
-    }
-    return out;
-}
-
-std::string joinLines(const std::vector<std::string>& lines)
-{
-    std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        joined += (i ? "\n" : "") + lines[i];
-    return joined;
-}
-
-ExampleFile loadExamples()
-{
-    ExampleFile file;
-    std::istringstream lines(readFile(dataFolder + "examples.md"));
-    std::string line;
-    std::string heading;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (line.starts_with("#"))
-            heading = line.substr(line.find_first_not_of("# "));
-        if (!line.starts_with(fence + " example"))
-            continue;
-        Example example;
-        example.line = number;
-        example.heading = heading;
-        const std::string where = "example at line " + std::to_string(number);
-        if (!line.starts_with(fenceOpening)) {
+    test::Examples<Example> file;
+    // "␣" stands for a space and "{U+XXXX}" for that scalar, so invisible characters show.
+    const test::Markers markers{.visibleSpace = true, .scalar = true};
+    for (const test::RawExample& raw : test::readExamples(dataFolder + "examples.md", file.errors)) {
+        const std::string where = "example at line " + std::to_string(raw.place.line);
+        if (raw.words.empty() || raw.words[0] != "html" || raw.words.size() > 2) {
             file.errors.push_back(where + ": of unknown kind");
             continue;
         }
-        std::string fixture = line.substr(fenceOpening.size());
-        fixture.erase(0, fixture.find_first_not_of(' '));
-
-        std::vector<std::vector<std::string>> sections(1);
-        bool closed = false;
-        while (std::getline(lines, line)) {
-            ++number;
-            if (line == fence) {
-                closed = true;
-                break;
-            }
-            if (line == ".")
-                sections.emplace_back();
-            else
-                sections.back().push_back(line);
-        }
-        if (!closed || sections.size() != 2) {
+        if (!raw.closed || raw.sections.size() != 2) {
             file.errors.push_back(where + ": unclosed, or not input and Markdown");
             continue;
         }
-        if (!fixture.empty()) {
-            example.html = readFile(dataFolder + fixture);
-            if (example.html.empty() || !sections[0].empty()) {
+        std::string html;
+        if (raw.words.size() == 2) {
+            const std::string& fixture = raw.words[1];
+            html = test::readFile(dataFolder + fixture);
+            if (html.empty() || !raw.sections[0].empty()) {
                 file.errors.push_back(where + ": cannot read " + fixture + ", or input given twice");
                 continue;
             }
         } else {
-            example.html = decodeMarkers(joinLines(sections[0]));
+            html = test::decodeMarkers(raw.sections[0], markers);
         }
-        example.markdown = decodeMarkers(joinLines(sections[1]));
-        file.examples.push_back(example);
+        file.examples.push_back({raw.place, html, test::decodeMarkers(raw.sections[1], markers)});
     }
     return file;
 }
 
-const ExampleFile& examples()
+const test::Examples<Example>& examples()
 {
-    static const ExampleFile file = loadExamples();
+    static const test::Examples<Example> file = loadExamples();
     return file;
 }
 
@@ -148,26 +69,12 @@ class HTMLToMarkdownExamples : public testing::TestWithParam<Example> {};
 TEST_P(HTMLToMarkdownExamples, Converts)
 {
     const Example& example = GetParam();
-    SCOPED_TRACE("examples.md line " + std::to_string(example.line) + ": " + example.heading);
+    SCOPED_TRACE(testing::Message() << example << ": " << example.heading);
     EXPECT_EQ(toMarkdown(example.html), example.markdown);
 }
 
-std::string exampleName(const testing::TestParamInfo<Example>& info)
-{
-    std::string name = "line" + std::to_string(info.param.line) + "_";
-    for (char c : info.param.heading) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (name.back() != '_')
-            name += '_';
-    }
-    while (name.back() == '_')
-        name.pop_back();
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Examples, HTMLToMarkdownExamples, testing::ValuesIn(examples().examples),
-                         exampleName);
+                         test::exampleTestName<Example>);
 
 TEST(HTMLToMarkdownExamplesFile, EveryExampleIsWellFormed)
 {

@@ -5,13 +5,10 @@
 
 #include "convert/MarkdownToHTML.h"
 
-#include "base/Text.h"
+#include "support/ExampleFile.h"
 
-#include <cctype>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,93 +16,36 @@ namespace brimla {
 namespace {
 
 const std::string examplesPath = std::string(BRIMLA_SOURCE_DIR) + "/tests/data/markdown/examples.md";
-const std::string fence(32, '`');
 
-struct Example {
-    int line = 0;
-    std::string heading;
+struct Example : test::ExamplePlace {
     std::string markdown;
     std::string html;
 };
 
-void PrintTo(const Example& example, std::ostream* out)
+test::Examples<Example> loadExamples()
 {
-    *out << "examples.md line " << example.line;
-}
-
-struct ExampleFile {
-    std::vector<Example> examples;
-    std::vector<std::string> errors;
-};
-
-// "→" stands for a TAB and "{U+XXXX}" for that scalar.
-std::string decodeMarkers(const std::string& encoded)
-{
-    std::string out;
-    for (std::size_t i = 0; i < encoded.size();) {
-        if (encoded.compare(i, 3, "\u2192") == 0) {
-            out += '\t';
-            i += 3;
-        } else if (encoded.compare(i, 3, "{U+") == 0 && encoded.find('}', i) != std::string::npos) {
-            const std::size_t close = encoded.find('}', i);
-            text::appendUtf8(
-                out, static_cast<char32_t>(std::stoul(encoded.substr(i + 3, close - i - 3), nullptr, 16)));
-            i = close + 1;
-        } else {
-            out += encoded[i++];
-        }
-    }
-    return out;
-}
-
-ExampleFile loadExamples()
-{
-    ExampleFile file;
-    std::ifstream stream(examplesPath, std::ios::binary);
-    if (!stream)
-        file.errors.push_back("cannot read " + examplesPath);
-    std::string line;
-    std::string heading;
-    int number = 0;
-    while (std::getline(stream, line)) {
-        ++number;
-        if (line.starts_with("#"))
-            heading = line.substr(line.find_first_not_of("# "));
-        if (line != fence + " example")
-            continue;
-        Example example{number, heading, {}, {}};
-        std::vector<std::string> sections(1);
-        std::vector<bool> started(1, false);
-        bool closed = false;
-        while (std::getline(stream, line)) {
-            ++number;
-            if (line == fence) {
-                closed = true;
-                break;
-            }
-            if (line == ".") {
-                sections.emplace_back();
-                started.push_back(false);
-                continue;
-            }
-            sections.back() += (started.back() ? "\n" : "") + line;
-            started.back() = true;
-        }
-        if (!closed || sections.size() != 2) {
-            file.errors.push_back("example at line " + std::to_string(example.line) +
-                                  ": expected Markdown, \".\" and HTML inside a closed fence");
+    test::Examples<Example> file;
+    // "→" stands for a TAB and "{U+XXXX}" for that scalar.
+    const test::Markers markers{.tab = true, .scalar = true};
+    for (const test::RawExample& raw : test::readExamples(examplesPath, file.errors)) {
+        const std::string where = "example at line " + std::to_string(raw.place.line);
+        if (!raw.words.empty()) {
+            file.errors.push_back(where + ": the opening fence says more than \"example\"");
             continue;
         }
-        example.markdown = decodeMarkers(sections[0]);
-        example.html = decodeMarkers(sections[1]);
-        file.examples.push_back(example);
+        if (!raw.closed || raw.sections.size() != 2) {
+            file.errors.push_back(where + ": expected Markdown, \".\" and HTML inside a closed fence");
+            continue;
+        }
+        file.examples.push_back({raw.place, test::decodeMarkers(raw.sections[0], markers),
+                                 test::decodeMarkers(raw.sections[1], markers)});
     }
     return file;
 }
 
-const ExampleFile& examples()
+const test::Examples<Example>& examples()
 {
-    static const ExampleFile file = loadExamples();
+    static const test::Examples<Example> file = loadExamples();
     return file;
 }
 
@@ -114,25 +54,12 @@ class MarkdownExamplesTest : public testing::TestWithParam<Example> {};
 TEST_P(MarkdownExamplesTest, ConvertsToTheExpectedHTML)
 {
     const Example& example = GetParam();
-    SCOPED_TRACE("examples.md line " + std::to_string(example.line) + ": " + example.heading);
+    SCOPED_TRACE(testing::Message() << example << ": " << example.heading);
     EXPECT_EQ(MarkdownToHTML::convert(example.markdown), example.html);
 }
 
-std::string exampleName(const testing::TestParamInfo<Example>& info)
-{
-    std::string name = "line" + std::to_string(info.param.line) + "_";
-    for (char c : info.param.heading) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (name.back() != '_')
-            name += '_';
-    }
-    while (name.back() == '_')
-        name.pop_back();
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Examples, MarkdownExamplesTest, testing::ValuesIn(examples().examples), exampleName);
+INSTANTIATE_TEST_SUITE_P(Examples, MarkdownExamplesTest, testing::ValuesIn(examples().examples),
+                         test::exampleTestName<Example>);
 
 TEST(MarkdownExamplesFileTest, EveryExampleIsWellFormed)
 {

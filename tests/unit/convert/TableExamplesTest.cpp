@@ -1,16 +1,15 @@
 // Runs every example of tests/data/tables/examples.md: the input through the table parser, the
 // table through both renderers. The file's own introduction describes its format.
 
-#include "base/Text.h"
 #include "convert/HtmlTree.h"
 #include "convert/JSONRenderer.h"
 #include "convert/MarkdownTableRenderer.h"
 #include "convert/TableParser.h"
+#include "support/ExampleFile.h"
+#include "support/TempDir.h"
 
-#include <cctype>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,129 +17,48 @@ namespace brimla {
 namespace {
 
 const std::string dataFolder = std::string(BRIMLA_SOURCE_DIR) + "/tests/data/tables/";
-const std::string fence(32, '`');
 
-struct Example {
-    int line = 0;
-    std::string heading;
+struct Example : test::ExamplePlace {
     std::string kind; // "text" or "html"
     std::string input;
     std::optional<std::string> markdown; // none when no table is to be found
     std::string json;
 };
 
-// Names the example in failure messages instead of dumping its bytes.
-void PrintTo(const Example& example, std::ostream* out)
+test::Examples<Example> loadExamples()
 {
-    *out << "examples.md line " << example.line;
-}
-
-struct ExampleFile {
-    std::vector<Example> examples;
-    std::vector<std::string> errors;
-};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-std::string join(const std::vector<std::string>& lines)
-{
-    std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        joined += (i ? "\n" : "") + lines[i];
-    return joined;
-}
-
-// In text input "→" stands for a TAB and "{U+XXXX}" for that scalar, so invisible characters show.
-std::string decodeMarkers(const std::string& encoded)
-{
-    std::string out;
-    for (std::size_t i = 0; i < encoded.size();) {
-        if (encoded.compare(i, 3, "\u2192") == 0) {
-            out += '\t';
-            i += 3;
-        } else if (encoded.compare(i, 3, "{U+") == 0 && encoded.find('}', i) != std::string::npos) {
-            const std::size_t close = encoded.find('}', i);
-            const auto scalar =
-                static_cast<char32_t>(std::stoul(encoded.substr(i + 3, close - i - 3), nullptr, 16));
-            text::appendUtf8(out, scalar);
-            i = close + 1;
-        } else {
-            out += encoded[i++];
-        }
-    }
-    return out;
-}
-
-ExampleFile loadExamples()
-{
-    ExampleFile file;
-    std::istringstream lines(readFile(dataFolder + "examples.md"));
-    std::string line;
-    std::string heading;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (line.starts_with("#"))
-            heading = line.substr(line.find_first_not_of("# "));
-        if (!line.starts_with(fence + " example "))
-            continue;
-
-        Example example;
-        example.line = number;
-        example.heading = heading;
-        std::istringstream words(line.substr(fence.size() + 9));
-        std::string fixture;
-        words >> example.kind >> fixture;
-
-        std::vector<std::vector<std::string>> sections(1);
-        bool closed = false;
-        while (std::getline(lines, line)) {
-            ++number;
-            if (line == fence) {
-                closed = true;
-                break;
-            }
-            if (line == ".")
-                sections.emplace_back();
-            else
-                sections.back().push_back(line);
-        }
-        const std::string where = "example at line " + std::to_string(example.line);
-        if (!closed || (example.kind != "text" && example.kind != "html")) {
+    test::Examples<Example> file;
+    for (const test::RawExample& raw : test::readExamples(dataFolder + "examples.md", file.errors)) {
+        const std::vector<std::string>& sections = raw.sections;
+        const std::string kind = raw.words.empty() ? "" : raw.words[0];
+        const std::string fixture = raw.words.size() > 1 ? raw.words[1] : "";
+        const std::string where = "example at line " + std::to_string(raw.place.line);
+        if (!raw.closed || (kind != "text" && kind != "html")) {
             file.errors.push_back(where + ": unclosed or of unknown kind");
             continue;
         }
+        std::string input = sections[0];
         if (!fixture.empty()) {
-            example.input = readFile(dataFolder + fixture);
-            if (example.input.empty() || !sections[0].empty())
+            input = test::readFile(dataFolder + fixture);
+            if (input.empty() || !sections[0].empty())
                 file.errors.push_back(where + ": cannot read " + fixture + ", or input given twice");
-        } else {
-            example.input = join(sections[0]);
         }
-        if (example.kind == "text")
-            example.input = decodeMarkers(example.input);
-        if (sections.size() == 2 && join(sections[1]) == "none") {
-            file.examples.push_back(example);
-        } else if (sections.size() == 3) {
-            example.markdown = join(sections[1]) + "\n";
-            example.json = join(sections[2]);
-            file.examples.push_back(example);
-        } else {
+        // In text input "→" stands for a TAB and "{U+XXXX}" for that scalar.
+        if (kind == "text")
+            input = test::decodeMarkers(input, {.tab = true, .scalar = true});
+        if (sections.size() == 2 && sections[1] == "none")
+            file.examples.push_back({raw.place, kind, input, std::nullopt, ""});
+        else if (sections.size() == 3)
+            file.examples.push_back({raw.place, kind, input, sections[1] + "\n", sections[2]});
+        else
             file.errors.push_back(where + ": expected input, Markdown and JSON, or input and none");
-        }
     }
     return file;
 }
 
-const ExampleFile& examples()
+const test::Examples<Example>& examples()
 {
-    static const ExampleFile file = loadExamples();
+    static const test::Examples<Example> file = loadExamples();
     return file;
 }
 
@@ -149,7 +67,7 @@ class TableExamplesTest : public testing::TestWithParam<Example> {};
 TEST_P(TableExamplesTest, ParsesAndRenders)
 {
     const Example& example = GetParam();
-    SCOPED_TRACE("examples.md line " + std::to_string(example.line) + ": " + example.heading);
+    SCOPED_TRACE(testing::Message() << example << ": " << example.heading);
     std::optional<ParsedTable> table;
     if (example.kind == "html")
         table = TableParser::table(HtmlDocument::parse(example.input));
@@ -165,21 +83,8 @@ TEST_P(TableExamplesTest, ParsesAndRenders)
     EXPECT_EQ(JSONRenderer::render(*table), example.json);
 }
 
-std::string exampleName(const testing::TestParamInfo<Example>& info)
-{
-    std::string name = "line" + std::to_string(info.param.line) + "_";
-    for (char c : info.param.heading) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (name.back() != '_')
-            name += '_';
-    }
-    while (name.back() == '_')
-        name.pop_back();
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Examples, TableExamplesTest, testing::ValuesIn(examples().examples), exampleName);
+INSTANTIATE_TEST_SUITE_P(Examples, TableExamplesTest, testing::ValuesIn(examples().examples),
+                         test::exampleTestName<Example>);
 
 TEST(TableExamplesFileTest, EveryExampleIsWellFormed)
 {
