@@ -14,6 +14,12 @@ struct ImportCase {
     const char* described; // describe() of the result, "T" standing for "size=12 family=Times New Roman"
 };
 
+// Names the case in test listings and failures instead of dumping its bytes.
+void PrintTo(const ImportCase& importCase, std::ostream* out)
+{
+    *out << importCase.name;
+}
+
 // The cases spell the body font once; describe() spells it on every run.
 std::string expand(std::string_view described)
 {
