@@ -4,48 +4,6 @@
 #include <utility>
 
 namespace brimla::rich {
-namespace {
-
-std::string alphabetic(long number, char first)
-{
-    // Bijective base 26: 1 is "a", 26 "z", 27 "aa".
-    std::string letters;
-    while (number > 0) {
-        --number;
-        letters.insert(letters.begin(), static_cast<char>(first + number % 26));
-        number /= 26;
-    }
-    return letters;
-}
-
-std::string roman(long number, bool upper)
-{
-    static constexpr std::array<std::pair<int, const char*>, 13> numerals = {{{1000, "m"},
-                                                                              {900, "cm"},
-                                                                              {500, "d"},
-                                                                              {400, "cd"},
-                                                                              {100, "c"},
-                                                                              {90, "xc"},
-                                                                              {50, "l"},
-                                                                              {40, "xl"},
-                                                                              {10, "x"},
-                                                                              {9, "ix"},
-                                                                              {5, "v"},
-                                                                              {4, "iv"},
-                                                                              {1, "i"}}};
-    std::string text;
-    for (const auto& [value, letters] : numerals) {
-        for (; number >= value; number -= value)
-            text += letters;
-    }
-    if (upper) {
-        for (char& c : text)
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-} // namespace
 
 MarkerFormat parseMarkerFormat(std::string_view markerFormat)
 {
@@ -88,12 +46,12 @@ std::string markerText(const MarkerFormat& format, long number)
         return format.prefix + format.bullet + format.suffix;
     case MarkerKind::lowerAlpha:
     case MarkerKind::upperAlpha:
-        text = number > 0 ? alphabetic(number, format.kind == MarkerKind::lowerAlpha ? 'a' : 'A')
+        text = number > 0 ? alphabeticNumeral(number, format.kind == MarkerKind::lowerAlpha ? 'a' : 'A')
                           : std::to_string(number);
         break;
     case MarkerKind::lowerRoman:
     case MarkerKind::upperRoman:
-        text = number > 0 && number < 4000 ? roman(number, format.kind == MarkerKind::upperRoman)
+        text = number > 0 && number < 4000 ? romanNumeral(number, format.kind == MarkerKind::upperRoman)
                                            : std::to_string(number);
         break;
     case MarkerKind::decimal:
@@ -101,6 +59,44 @@ std::string markerText(const MarkerFormat& format, long number)
         break;
     }
     return format.prefix + text + format.suffix;
+}
+
+std::string alphabeticNumeral(long number, char first)
+{
+    std::string letters;
+    while (number > 0) {
+        --number;
+        letters.insert(letters.begin(), static_cast<char>(first + number % 26));
+        number /= 26;
+    }
+    return letters;
+}
+
+std::string romanNumeral(long number, bool upper)
+{
+    static constexpr std::array<std::pair<int, const char*>, 13> numerals = {{{1000, "m"},
+                                                                              {900, "cm"},
+                                                                              {500, "d"},
+                                                                              {400, "cd"},
+                                                                              {100, "c"},
+                                                                              {90, "xc"},
+                                                                              {50, "l"},
+                                                                              {40, "xl"},
+                                                                              {10, "x"},
+                                                                              {9, "ix"},
+                                                                              {5, "v"},
+                                                                              {4, "iv"},
+                                                                              {1, "i"}}};
+    std::string text;
+    for (const auto& [value, letters] : numerals) {
+        for (; number >= value; number -= value)
+            text += letters;
+    }
+    if (upper) {
+        for (char& c : text)
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
 }
 
 } // namespace brimla::rich

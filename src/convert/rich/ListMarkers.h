@@ -26,4 +26,9 @@ MarkerFormat parseMarkerFormat(std::string_view markerFormat);
 // Roman numerals, past 3999 for Roman numerals) are written in decimal, as browsers do.
 std::string markerText(const MarkerFormat& format, long number);
 
+// A positive number in letters, bijective base 26 from `first`: 1 is "a", 26 "z", 27 "aa".
+std::string alphabeticNumeral(long number, char first);
+// A number from 1 to 3999 in Roman numerals.
+std::string romanNumeral(long number, bool upper);
+
 } // namespace brimla::rich

@@ -1,8 +1,8 @@
 #include "convert/rich/RtfListTable.h"
 
 #include "base/Text.h"
+#include "convert/rich/ListMarkers.h"
 
-#include <algorithm>
 
 namespace brimla::rich {
 
@@ -230,34 +230,6 @@ std::string bulletMarkerFormat(char32_t bullet)
 
 namespace {
 
-std::string alphabetic(int number, char first)
-{
-    std::string letters; // 1 is "a", 26 "z", 27 "aa"
-    while (number > 0) {
-        --number;
-        letters.insert(letters.begin(), static_cast<char>(first + number % 26));
-        number /= 26;
-    }
-    return letters;
-}
-
-std::string roman(int number, bool upper)
-{
-    static constexpr struct {
-        int value;
-        const char* digits;
-    } steps[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-                 {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-    std::string out;
-    for (const auto& step : steps) {
-        for (; number >= step.value; number -= step.value)
-            out += step.digits;
-    }
-    if (upper)
-        std::transform(out.begin(), out.end(), out.begin(), [](char c) { return static_cast<char>(c - 32); });
-    return out;
-}
-
 std::string radix(int number, unsigned base, bool upper)
 {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -288,13 +260,13 @@ std::string renderKeyword(std::string_view keyword, int number)
     if (keyword == "box")
         return "□";
     if ((keyword == "lower-alpha" || keyword == "lower-latin") && positive)
-        return alphabetic(number, 'a');
+        return alphabeticNumeral(number, 'a');
     if ((keyword == "upper-alpha" || keyword == "upper-latin") && positive)
-        return alphabetic(number, 'A');
+        return alphabeticNumeral(number, 'A');
     if (keyword == "lower-roman" && positive && number < 4000)
-        return roman(number, false);
+        return romanNumeral(number, false);
     if (keyword == "upper-roman" && positive && number < 4000)
-        return roman(number, true);
+        return romanNumeral(number, true);
     if (keyword == "octal" && number >= 0)
         return radix(number, 8, false);
     if (keyword == "lower-hexadecimal" && number >= 0)
