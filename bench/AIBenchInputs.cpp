@@ -1,5 +1,6 @@
 #include "AIBenchInputs.h"
 
+#include "BenchNumbers.h"
 #include "base/Text.h"
 
 #include <algorithm>
@@ -16,23 +17,6 @@
 namespace brimla::bench {
 
 namespace {
-
-// A small fixed generator, so every run and every machine gets the same inputs.
-class Numbers final {
-public:
-    std::uint32_t next(std::uint32_t bound)
-    {
-        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(m_state >> 33) % bound;
-    }
-    template <std::size_t N, typename T> const T& pick(const std::array<T, N>& from)
-    {
-        return from[next(static_cast<std::uint32_t>(N))];
-    }
-
-private:
-    std::uint64_t m_state = 42;
-};
 
 // Pictures: a canvas of RGB pixels and what a screenshot is drawn with.
 

@@ -1,5 +1,7 @@
 #include "TableBenchInputs.h"
 
+#include "BenchNumbers.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -7,23 +9,6 @@
 namespace brimla::bench {
 
 namespace {
-
-// A small fixed generator, so every run and every machine gets the same inputs.
-class Numbers final {
-public:
-    std::uint32_t next(std::uint32_t bound)
-    {
-        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(m_state >> 33) % bound;
-    }
-    template <std::size_t N> std::string_view pick(const std::array<std::string_view, N>& from)
-    {
-        return from[next(static_cast<std::uint32_t>(N))];
-    }
-
-private:
-    std::uint64_t m_state = 42;
-};
 
 constexpr std::array<std::string_view, 8> names = {"Nordvik AS",    "Bjørk & Sønn", "Fjelltopp Øst",
                                                    "Kari Nordmann", "Ola Hansen",   "Ålesund Fisk AS",

@@ -303,7 +303,8 @@ struct CaseInsensitiveFinder::Folded {
 };
 
 CaseInsensitiveFinder::CaseInsensitiveFinder(std::string_view needle)
-    : m_needle(needle), m_needleIsAscii(isAscii(needle)), m_folded(std::make_unique<Folded>(Folded{folded(needle)}))
+    : m_needle(needle), m_needleIsAscii(isAscii(needle)),
+      m_folded(std::make_unique<Folded>(Folded{folded(needle)}))
 {
 }
 
@@ -321,6 +322,17 @@ bool CaseInsensitiveFinder::isFoundIn(std::string_view haystack) const
         return found != haystack.end();
     }
     return folded(haystack).indexOf(m_folded->needle) >= 0;
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace brimla::text

@@ -52,6 +52,9 @@ std::string toLower(std::string_view utf8);
 // Localized, case-insensitive "contains" (Unicode full case folding). An empty needle matches.
 bool containsCaseInsensitive(std::string_view haystack, std::string_view needle);
 
+// The value of an ASCII hexadecimal digit, or -1 for any other byte.
+int hexDigitValue(char c);
+
 // The same test for one needle against many texts: the needle is folded once.
 class CaseInsensitiveFinder final {
 public:

@@ -1,5 +1,7 @@
 #include "base/Uuid.h"
 
+#include "base/Text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -35,17 +37,6 @@ void fillRandom(std::uint8_t* buffer, std::size_t size)
         throw std::runtime_error("cannot read random bytes");
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isHyphenPosition(std::size_t index)
 {
     return index == 8 || index == 13 || index == 18 || index == 23;
@@ -75,8 +66,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
             ++i;
             continue;
         }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+        const int high = text::hexDigitValue(text[i]);
+        const int low = text::hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         uuid.m_bytes[byte++] = static_cast<std::uint8_t>(high << 4 | low);

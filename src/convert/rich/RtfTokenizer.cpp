@@ -1,5 +1,7 @@
 #include "convert/rich/RtfTokenizer.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 
 namespace brimla::rich {
@@ -13,17 +15,6 @@ bool isLetter(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -72,8 +63,8 @@ RtfToken RtfTokenizer::readControl()
     if (!isLetter(c)) {
         ++m_offset;
         if (c == '\'') {
-            const int high = m_offset < m_input.size() ? hexValue(m_input[m_offset]) : -1;
-            const int low = m_offset + 1 < m_input.size() ? hexValue(m_input[m_offset + 1]) : -1;
+            const int high = m_offset < m_input.size() ? text::hexDigitValue(m_input[m_offset]) : -1;
+            const int low = m_offset + 1 < m_input.size() ? text::hexDigitValue(m_input[m_offset + 1]) : -1;
             if (high >= 0 && low >= 0) {
                 m_offset += 2;
                 token.kind = RtfToken::Kind::HexByte;
