@@ -35,13 +35,8 @@ usage() {
   exit 2
 }
 
-# exited PID: true once the child PID is a zombie or gone (this shell may have reaped it already).
-exited() {
-  local stat
-  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
-  stat="${stat##*) }"
-  [ "${stat%% *}" = Z ]
-}
+# shellcheck source=lib/processes.sh
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/processes.sh"
 
 # wait_for_exit PID: waits for the child PID and returns its status. Polls rather than blocking in
 # `wait`: bash 5.2 can lose a child's exit when a trap interrupts `wait` just as the child ends,

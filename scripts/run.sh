@@ -19,13 +19,8 @@ usage() {
   exit 2
 }
 
-# exited PID: true once the child PID is a zombie or gone.
-exited() {
-  local stat
-  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
-  stat="${stat##*) }"
-  [ "${stat%% *}" = Z ]
-}
+# shellcheck source=lib/processes.sh
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/processes.sh"
 
 # A short pause; Ctrl+C ends it early, which must not end the script (set -e).
 nap() { sleep 0.2 || true; }
