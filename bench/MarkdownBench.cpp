@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,35 @@ std::string listStaircases(std::size_t size)
     return text;
 }
 
+// Three lines, each a long run of white space between its prefix and its suffix, failing late:
+// the ICU patterns that non-ASCII text goes to must not backtrack over the run from every start.
+std::string whiteSpaceLines(std::size_t size, std::string_view prefix, std::string_view space,
+                            std::string_view suffix)
+{
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t start = text.size();
+        text += prefix;
+        while (text.size() - start + space.size() + suffix.size() + 1 <= size / 3)
+            text += space;
+        text += suffix;
+        text += '\n';
+    }
+    return text;
+}
+
+// Headings whose closing hashes follow a run of ideographic spaces.
+std::string spacesBeforeClosingHashes(std::size_t size)
+{
+    return whiteSpaceLines(size, "# x", "\u3000", "#");
+}
+
+// A pipe line, then table-separator-like lines of ideographic spaces that end in a letter.
+std::string spacesInTableSeparator(std::size_t size)
+{
+    return "a|b\n" + whiteSpaceLines(size - 4, "|-", "\u3000", "|x");
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -186,6 +216,16 @@ bool isNestedQuotes(const std::string& html)
            html.ends_with("</blockquote></blockquote>");
 }
 
+bool isThreeHeadings(const std::string& html)
+{
+    return html == "<h1>x</h1>\n<h1>x</h1>\n<h1>x</h1>" || html == "<h1>x</h1><h1>x</h1><h1>x</h1>";
+}
+
+bool isNoTable(const std::string& html)
+{
+    return html.find("<table>") == std::string::npos;
+}
+
 bool isNestedList(const std::string& html)
 {
     return html.starts_with("<ul><li>x<ul><li>x<ul>") && html.ends_with("</ul></li></ul>");
@@ -198,6 +238,9 @@ BENCHMARK_CAPTURE(markdownToHTML, nestedLinks, nestedLinks, isNestedLinks)->Appl
 BENCHMARK_CAPTURE(markdownToHTML, backtickRuns, backtickRuns, isOneParagraphOfText)->Apply(sizes);
 BENCHMARK_CAPTURE(markdownToHTML, nestedQuotes, nestedQuotes, isNestedQuotes)->Apply(sizes);
 BENCHMARK_CAPTURE(markdownToHTML, nestedList, nestedList, isNestedList)->Apply(sizes);
+BENCHMARK_CAPTURE(markdownToHTML, spacesBeforeClosingHashes, spacesBeforeClosingHashes, isThreeHeadings)
+    ->Apply(sizes);
+BENCHMARK_CAPTURE(markdownToHTML, spacesInTableSeparator, spacesInTableSeparator, isNoTable)->Apply(sizes);
 BENCHMARK_CAPTURE(markdownToHTML, listStaircases, listStaircases, isNestedList)->Apply(sizes);
 
 // cmark-gfm over the same document in a file: with the extensions for tables, strike-through and

@@ -197,4 +197,40 @@ std::string shortLinesAndOneLongLine(std::size_t size)
     return fill(size, text, [] { return std::string("ab  cd  ef\n"); });
 }
 
+namespace {
+
+// Three lines, each `run` repeated to a third of the size between its prefix and its suffix.
+std::string threeLines(std::size_t size, std::string_view prefix, std::string_view run,
+                       std::string_view suffix)
+{
+    const std::size_t line = size / 3;
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t start = text.size();
+        text += prefix;
+        while (text.size() - start + run.size() + suffix.size() + 1 <= line)
+            text += run;
+        text += suffix;
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+std::string spacesBeforeColon(std::size_t size)
+{
+    return threeLines(size, "", " ", ": ");
+}
+
+std::string spacesInSeparator(std::size_t size)
+{
+    return "a|b\n" + threeLines(size - 4, "|-", " ", "\u00e9");
+}
+
+std::string noBreakSpacesInSeparator(std::size_t size)
+{
+    return "a|b\n" + threeLines(size - 4, "|-", "\u00a0", "\u00e9");
+}
+
 } // namespace brimla::bench

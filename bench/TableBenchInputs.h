@@ -28,5 +28,10 @@ std::string manyQuotes(std::size_t size);         // quotes, commas and letters,
 std::string manyTabs(std::size_t size);           // lines of 10,000 empty TAB-separated cells
 std::string manyColons(std::size_t size);         // "key: a: b: c: …" lines
 std::string shortLinesAndOneLongLine(std::size_t size); // the fixed-width detector's worst shape
+// Lines that start with a long run of white space and fail late, each a third of the text: a
+// backtracking matcher takes time quadratic in the run.
+std::string spacesBeforeColon(std::size_t size);        // spaces, then ": " and no value
+std::string spacesInSeparator(std::size_t size);        // "|-", spaces, a letter, under a pipe line
+std::string noBreakSpacesInSeparator(std::size_t size); // the same with U+00A0
 
 } // namespace brimla::bench

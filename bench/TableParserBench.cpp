@@ -65,6 +65,13 @@ BENCHMARK_CAPTURE(benchmarkParse, separatorLikeLines, separatorLikeLines, "separ
 BENCHMARK_CAPTURE(benchmarkParse, manyQuotes, manyQuotes, "quotes", Expect::none)->Apply(textSizes);
 BENCHMARK_CAPTURE(benchmarkParse, manyTabs, manyTabs, "tabs", Expect::none)->Apply(textSizes);
 BENCHMARK_CAPTURE(benchmarkParse, manyColons, manyColons, "colons", Expect::table)->Apply(textSizes);
+BENCHMARK_CAPTURE(benchmarkParse, spacesBeforeColon, spacesBeforeColon, "spaces-colon", Expect::none)
+    ->Apply(textSizes);
+BENCHMARK_CAPTURE(benchmarkParse, spacesInSeparator, spacesInSeparator, "spaces-separator", Expect::none)
+    ->Apply(textSizes);
+BENCHMARK_CAPTURE(benchmarkParse, noBreakSpacesInSeparator, noBreakSpacesInSeparator, "nbsp-separator",
+                  Expect::none)
+    ->Apply(textSizes);
 BENCHMARK_CAPTURE(benchmarkParse, shortLinesAndOneLongLine, shortLinesAndOneLongLine, "short-and-long",
                   Expect::table)
     ->Apply(textSizes);

@@ -23,8 +23,13 @@ std::string graphemePrefix(std::string_view utf8, std::size_t count);
 
 // "Spaces": Unicode general category Zs plus TAB.
 bool isSpace(char32_t c);
-// "Spaces and newlines": spaces plus U+000A..U+000D, U+0085, U+2028 and U+2029.
+// "Spaces and newlines": spaces plus U+000A..U+000D, U+0085, U+2028 and U+2029. This is also
+// Unicode White_Space, what "\s" means in an ICU pattern.
 bool isSpaceOrNewline(char32_t c);
+// A decimal digit of any script (general category Nd), what "\d" means in an ICU pattern.
+bool isDecimalDigit(char32_t c);
+// A character that "." does not match in an ICU pattern: U+000A..U+000D, U+0085, U+2028, U+2029.
+bool isLineTerminator(char32_t c);
 
 // Removes characters of the named class from both ends.
 std::string_view trimSpaces(std::string_view utf8);

@@ -10,10 +10,6 @@
 #include <string_view>
 #include <vector>
 
-namespace brimla {
-class Regex;
-}
-
 namespace brimla::table_parser_detail {
 
 using Grid = TableParser::Grid;
@@ -27,22 +23,29 @@ constexpr std::size_t maxTextBytes = 1'000'000;
 // the largest text the parser examines stay well below it.
 constexpr std::size_t maxGridCells = 2'000'000;
 
-// The patterns, compiled once. Null when a pattern could not be compiled: it then matches nothing.
-const Regex* separatorLinePattern();
-const Regex* keyValueLinePattern();
-const Regex* numberPattern();
-const Regex* datePattern();
-const Regex* spaceRunPattern();
+// The parser's patterns (ICU syntax, no multi-line mode). They run on outside text, where ICU's
+// backtracking can take time quadratic in a line (a long run of white space before a late
+// failure), so the parser matches them by hand in one pass; the strings are kept as the reference
+// that tests check the matchers against.
+inline constexpr std::string_view separatorLinePattern = R"(^\s*\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$)";
+inline constexpr std::string_view keyValueLinePattern = R"(^\s*([^:\t]{1,60}?)\s*:\s+(\S.*)$)";
+inline constexpr std::string_view numberPattern = R"(^[-+]?[\d\s.,]*\d\s*(%|kr|NOK|EUR|USD|€|\$)?$)";
+inline constexpr std::string_view datePattern = R"(^\d{1,4}[./-]\d{1,2}[./-]\d{1,4}$)";
 
-// True when the pattern finds a match in the text. A missing pattern, or a search that ICU gives
-// up on (its backtracking stack overflows on a hostile line), counts as no match, as a pattern that
-// cannot be compiled makes its detector find nothing.
-bool matches(const Regex* pattern, std::string_view text);
-// The number and date patterns; ASCII text is matched without ICU, by code a test checks against
-// the patterns themselves.
+// Whether the line matches the separator-line pattern.
+bool isSeparatorLine(std::string_view line);
+// The two groups of the key-value pattern's match on a line, or none.
+struct KeyValueLine {
+    std::string_view key;
+    std::string_view value;
+};
+std::optional<KeyValueLine> keyValueLine(std::string_view line);
+// Whether the text matches the number pattern, or the date pattern.
 bool isNumber(std::string_view text);
 bool isDate(std::string_view text);
 bool isNumberOrDate(std::string_view text);
+// Each run of spaces and TABs replaced by one space.
+std::string collapseSpaceRuns(std::string_view text);
 
 // The byte offsets at which each user-perceived character of a line ends (cleared first).
 void characterEnds(std::string_view line, std::vector<std::size_t>& ends);

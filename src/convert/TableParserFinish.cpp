@@ -1,6 +1,5 @@
 // The step every detector ends with: clean the cells, trim the grid, decide on a header row.
 
-#include "base/Regex.h"
 #include "base/Text.h"
 #include "convert/TableParserDetail.h"
 
@@ -73,10 +72,7 @@ std::string_view cleanLine(std::string_view line, std::string& storage)
     const std::string_view trimmed = trimmedSpaces(line);
     if (trimmed.find('\t') == std::string_view::npos && trimmed.find("  ") == std::string_view::npos)
         return trimmed;
-    const Regex* spaceRun = spaceRunPattern();
-    if (!spaceRun)
-        return trimmed;
-    storage = spaceRun->replaceAll(trimmed, " ");
+    storage = collapseSpaceRuns(trimmed);
     return storage;
 }
 

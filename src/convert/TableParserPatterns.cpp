@@ -1,79 +1,76 @@
-// The parser's pattern constants, and the character and line helpers every detector uses.
+// The parser's patterns, matched by hand in one pass over the text, and the character and line
+// helpers every detector uses.
 
-#include "base/Regex.h"
 #include "base/Text.h"
 #include "convert/TableParserDetail.h"
 
 #include <cstring>
-#include <exception>
-#include <memory>
 
 namespace brimla::table_parser_detail {
 
 namespace {
 
-std::unique_ptr<const Regex> compile(std::string_view pattern)
+bool isWhiteSpace(char32_t c)
 {
-    try {
-        return std::make_unique<const Regex>(pattern);
-    } catch (const std::exception&) {
-        return nullptr;
+    return text::isSpaceOrNewline(c);
+}
+
+// The scalar at `offset`, which moves past it.
+char32_t next(std::string_view text, std::size_t& offset)
+{
+    const auto byte = static_cast<unsigned char>(text[offset]);
+    if (byte < 0x80) {
+        ++offset;
+        return byte;
     }
+    return text::decodeUtf8(text, offset);
 }
 
-bool isAscii(std::string_view text)
+// The length of one line terminator that ends the text (CR LF counts as one), or 0. Without
+// multi-line mode "$" matches at the end and just before such a terminator.
+std::size_t finalLineTerminatorLength(std::string_view text)
 {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
+    if (text.ends_with("\r\n"))
+        return 2;
+    if (!text.empty() && text.back() >= '\n' && text.back() <= '\r')
+        return 1;
+    if (text.ends_with("\u0085"))
+        return 2;
+    if (text.ends_with("\u2028") || text.ends_with("\u2029"))
+        return 3;
+    return 0;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// ICU's "\s" over ASCII: TAB, LF, VT, FF, CR and space.
-bool isAsciiWhiteSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Without multi-line mode ICU's "$" matches at the end of the text and before one line terminator
-// (LF, VT, FF, CR, or CR LF) that ends it.
 template <typename Whole> bool matchesUpToEnd(std::string_view text, Whole whole)
 {
     if (whole(text))
         return true;
-    if (text.ends_with("\r\n") && whole(text.substr(0, text.size() - 2)))
-        return true;
-    return !text.empty() && text.back() >= '\n' && text.back() <= '\r' &&
-           whole(text.substr(0, text.size() - 1));
+    const std::size_t terminator = finalLineTerminatorLength(text);
+    return terminator > 0 && whole(text.substr(0, text.size() - terminator));
 }
 
-// "[\d\s.,]*\d\s*" over ASCII: only those characters, and a digit after the last non-space.
+// "[\d\s.,]*\d\s*": only those characters, and a digit after the last one that is not white space.
 bool isNumberBody(std::string_view text)
 {
     bool digitLast = false;
-    for (char c : text) {
-        if (isDigit(c))
+    for (std::size_t offset = 0; offset < text.size();) {
+        const char32_t c = next(text, offset);
+        if (text::isDecimalDigit(c))
             digitLast = true;
         else if (c == '.' || c == ',')
             digitLast = false;
-        else if (!isAsciiWhiteSpace(c))
+        else if (!isWhiteSpace(c))
             return false;
     }
     return digitLast;
 }
 
-// The number pattern on ASCII text without its "$": an optional sign, the body, an optional unit.
-bool isWholeAsciiNumber(std::string_view text)
+// The number pattern without its "$": an optional sign, the body, an optional unit.
+bool isWholeNumber(std::string_view text)
 {
     if (!text.empty() && (text.front() == '-' || text.front() == '+'))
         text.remove_prefix(1);
-    static constexpr std::string_view units[] = {"", "%", "kr", "NOK", "EUR", "USD", "$"};
+    static constexpr std::string_view units[] = {"", "%", "kr", "NOK", "EUR", "USD", "€", "$"};
     for (std::string_view unit : units) {
         if (text.ends_with(unit) && isNumberBody(text.substr(0, text.size() - unit.size())))
             return true;
@@ -81,15 +78,22 @@ bool isWholeAsciiNumber(std::string_view text)
     return false;
 }
 
-// Takes a run of 1 to `most` digits from the front of the text.
+// Takes a run of 1 to `most` decimal digits from the front of the text.
 bool takeDigits(std::string_view& text, std::size_t most)
 {
     std::size_t count = 0;
-    while (count < text.size() && isDigit(text[count]))
-        ++count;
-    if (count < 1 || count > most)
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        std::size_t after = offset;
+        if (!text::isDecimalDigit(next(text, after)))
+            break;
+        offset = after;
+        if (++count > most)
+            return false;
+    }
+    if (count < 1)
         return false;
-    text.remove_prefix(count);
+    text.remove_prefix(offset);
     return true;
 }
 
@@ -101,77 +105,159 @@ bool takeDateSeparator(std::string_view& text)
     return true;
 }
 
-// The date pattern on ASCII text without its "$".
-bool isWholeAsciiDate(std::string_view text)
+// The date pattern without its "$".
+bool isWholeDate(std::string_view text)
 {
     return takeDigits(text, 4) && takeDateSeparator(text) && takeDigits(text, 2) && takeDateSeparator(text) &&
            takeDigits(text, 4) && text.empty();
 }
 
+// The offset past the white space that starts at `offset`.
+std::size_t skipWhiteSpace(std::string_view text, std::size_t offset, std::size_t end)
+{
+    while (offset < end) {
+        std::size_t after = offset;
+        if (!isWhiteSpace(next(text, after)))
+            break;
+        offset = after;
+    }
+    return offset;
+}
+
 } // namespace
 
-const Regex* separatorLinePattern()
+// The line is white space around tokens: pipes, and cells ":?-+:?" written without white space
+// inside. The pattern takes them as an optional pipe, a cell, then pipe and cell pairs, then an
+// optional pipe; white space (line terminators included) may stand between any two tokens.
+bool isSeparatorLine(std::string_view line)
 {
-    static const std::unique_ptr<const Regex> pattern =
-        compile(R"(^\s*\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$)");
-    return pattern.get();
-}
-
-const Regex* keyValueLinePattern()
-{
-    static const std::unique_ptr<const Regex> pattern = compile(R"(^\s*([^:\t]{1,60}?)\s*:\s+(\S.*)$)");
-    return pattern.get();
-}
-
-const Regex* numberPattern()
-{
-    static const std::unique_ptr<const Regex> pattern =
-        compile(R"(^[-+]?[\d\s.,]*\d\s*(%|kr|NOK|EUR|USD|€|\$)?$)");
-    return pattern.get();
-}
-
-const Regex* datePattern()
-{
-    static const std::unique_ptr<const Regex> pattern = compile(R"(^\d{1,4}[./-]\d{1,2}[./-]\d{1,4}$)");
-    return pattern.get();
-}
-
-const Regex* spaceRunPattern()
-{
-    static const std::unique_ptr<const Regex> pattern = compile(R"([ \t]+)");
-    return pattern.get();
-}
-
-bool matches(const Regex* pattern, std::string_view text)
-{
-    if (!pattern)
-        return false;
-    try {
-        return pattern->search(text);
-    } catch (const std::exception&) {
-        return false;
+    enum class After { start, leadingPipe, cell, pipe };
+    After after = After::start;
+    std::size_t offset = 0;
+    while ((offset = skipWhiteSpace(line, offset, line.size())) < line.size()) {
+        const char c = line[offset];
+        if (c == '|') {
+            if (after == After::start)
+                after = After::leadingPipe;
+            else if (after == After::cell)
+                after = After::pipe;
+            else
+                return false;
+            ++offset;
+        } else if (c == ':' || c == '-') {
+            if (after == After::cell)
+                return false; // two cells need a pipe between them
+            if (c == ':')
+                ++offset;
+            const std::size_t hyphens = offset;
+            while (offset < line.size() && line[offset] == '-')
+                ++offset;
+            if (offset == hyphens)
+                return false;
+            if (offset < line.size() && line[offset] == ':')
+                ++offset;
+            after = After::cell;
+        } else {
+            return false;
+        }
     }
+    return after == After::cell || after == After::pipe;
 }
 
-// Every table cell may be tested, and ICU costs some hundred nanoseconds a call, so ASCII text (where
-// "\d" and "\s" have their small ASCII meaning) is matched by hand; anything else goes to ICU.
+// The pattern's colon is the line's first: neither the key nor the white space before it holds
+// one. After it, the match needs white space, then the value, which runs to the end of the line or
+// to one line terminator that ends it. Before it, the lazy key is everything from the end of the
+// leading white space to the last character that is not white space; if that holds a TAB or more
+// than 60 characters, giving the key more of the leading white space cannot help. Only when the
+// colon follows the leading white space directly does the key take one of its characters: the
+// last one that is not a TAB.
+std::optional<KeyValueLine> keyValueLine(std::string_view line)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+
+    const std::size_t valueBegin = skipWhiteSpace(line, colon + 1, line.size());
+    if (valueBegin == colon + 1 || valueBegin == line.size())
+        return std::nullopt;
+    std::size_t valueEnd = valueBegin;
+    next(line, valueEnd); // not white space, so not a line terminator
+    while (valueEnd < line.size()) {
+        std::size_t after = valueEnd;
+        if (text::isLineTerminator(next(line, after)))
+            break;
+        valueEnd = after;
+    }
+    const std::string_view rest = line.substr(valueEnd);
+    if (!rest.empty() && finalLineTerminatorLength(rest) != rest.size())
+        return std::nullopt;
+    const std::string_view value = line.substr(valueBegin, valueEnd - valueBegin);
+
+    const std::size_t keyBegin = skipWhiteSpace(line, 0, colon);
+    if (keyBegin < colon) {
+        constexpr std::size_t maxKeyCharacters = 60;
+        std::size_t keyEnd = keyBegin;
+        std::size_t keyCharacters = 0;
+        bool keyHasTab = false;
+        std::size_t characters = 0;
+        bool tab = false;
+        for (std::size_t offset = keyBegin; offset < colon;) {
+            const char32_t c = next(line, offset);
+            ++characters;
+            tab = tab || c == '\t';
+            if (!isWhiteSpace(c)) {
+                keyEnd = offset;
+                keyCharacters = characters;
+                keyHasTab = tab;
+            }
+        }
+        if (keyHasTab || keyCharacters > maxKeyCharacters)
+            return std::nullopt;
+        return KeyValueLine{line.substr(keyBegin, keyEnd - keyBegin), value};
+    }
+    std::optional<std::size_t> keyStart;
+    std::size_t keyEnd = 0;
+    for (std::size_t offset = 0; offset < colon;) {
+        const std::size_t at = offset;
+        if (next(line, offset) != '\t') {
+            keyStart = at;
+            keyEnd = offset;
+        }
+    }
+    if (!keyStart)
+        return std::nullopt;
+    return KeyValueLine{line.substr(*keyStart, keyEnd - *keyStart), value};
+}
+
 bool isNumber(std::string_view text)
 {
-    if (numberPattern() && isAscii(text))
-        return matchesUpToEnd(text, isWholeAsciiNumber);
-    return matches(numberPattern(), text);
+    return matchesUpToEnd(text, isWholeNumber);
 }
 
 bool isDate(std::string_view text)
 {
-    if (datePattern() && isAscii(text))
-        return matchesUpToEnd(text, isWholeAsciiDate);
-    return matches(datePattern(), text);
+    return matchesUpToEnd(text, isWholeDate);
 }
 
 bool isNumberOrDate(std::string_view text)
 {
     return isNumber(text) || isDate(text);
+}
+
+std::string collapseSpaceRuns(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ' && text[i] != '\t') {
+            out += text[i];
+            continue;
+        }
+        out += ' ';
+        while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t'))
+            ++i;
+    }
+    return out;
 }
 
 bool charactersAreBytes(std::string_view text)

@@ -1,10 +1,7 @@
 // Plain text: the order of attempts, Markdown pipe tables and key-value lines.
 
-#include "base/Regex.h"
 #include "base/Text.h"
 #include "convert/TableParserDetail.h"
-
-#include <exception>
 
 namespace brimla {
 
@@ -41,52 +38,6 @@ bool hasContent(std::string_view text)
             return true;
     }
     return false;
-}
-
-// A separator line holds a hyphen and nothing but white space, pipes, colons and hyphens; any
-// other visible ASCII character rules it out without asking ICU.
-bool maybeSeparatorLine(std::string_view line)
-{
-    bool hyphen = false;
-    for (char c : line) {
-        if (c == '-')
-            hyphen = true;
-        else if (c > ' ' && c < 0x7F && c != '|' && c != ':')
-            return false;
-    }
-    return hyphen;
-}
-
-bool isSeparatorLine(std::string_view line)
-{
-    return maybeSeparatorLine(line) && matches(separatorLinePattern(), line);
-}
-
-// A key-value line needs a colon followed by white space (an ASCII one, or any non-ASCII scalar,
-// which may be a Unicode space).
-bool maybeKeyValueLine(std::string_view line)
-{
-    for (std::size_t colon = line.find(':'); colon != std::string_view::npos;
-         colon = line.find(':', colon + 1)) {
-        if (colon + 1 < line.size()) {
-            const char next = line[colon + 1];
-            if (next == ' ' || (next >= '\t' && next <= '\r') || static_cast<unsigned char>(next) >= 0x80)
-                return true;
-        }
-    }
-    return false;
-}
-
-std::optional<Regex::Match> keyValueMatch(std::string_view line)
-{
-    const Regex* pattern = keyValueLinePattern();
-    if (!pattern || !maybeKeyValueLine(line))
-        return std::nullopt;
-    try {
-        return pattern->firstMatch(line);
-    } catch (const std::exception&) { // ICU gave up on a hostile line
-        return std::nullopt;
-    }
 }
 
 // Whether the first or last character of the text is exactly the given ASCII character (a
@@ -204,9 +155,9 @@ std::optional<ParsedTable> parseKeyValue(std::string_view text)
     Row values;
     std::size_t misses = 0;
     for (std::string_view line : kept) {
-        if (const std::optional<Regex::Match> match = keyValueMatch(line)) {
-            keys.push_back(TableParser::normalizeCell(match->group(line, 1)));
-            values.push_back(TableParser::normalizeCell(match->group(line, 2)));
+        if (const std::optional<KeyValueLine> match = keyValueLine(line)) {
+            keys.push_back(TableParser::normalizeCell(match->key));
+            values.push_back(TableParser::normalizeCell(match->value));
         } else if (static_cast<double>(kept.size() - ++misses) < needed) {
             return std::nullopt; // too many lines already fail: prose gives up early
         }

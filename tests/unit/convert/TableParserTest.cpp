@@ -38,48 +38,103 @@ std::string cellTextOf(const std::string& cellHtml)
     return cellText(document.elements("td").at(0));
 }
 
-// The number and date patterns take a hand-written path for ASCII text: it must agree with ICU on
-// every short string over the characters that matter, and on longer random ones.
-TEST(TableParserPatternTest, AsciiPathAgreesWithThePatterns)
+// Every short string over the characters that matter, then longer random ones over the same.
+std::vector<std::string> generatedTexts(const std::vector<std::string>& alphabet,
+                                        std::size_t exhaustiveLength, std::size_t randomCount,
+                                        std::size_t randomLength)
 {
-    const std::string alphabet = "01-+.,/ \t\n\r\v\f%krNOKEUSD$xa";
     std::vector<std::string> texts{""};
-    for (std::size_t length = 1, begin = 0; length <= 4; ++length) {
+    for (std::size_t length = 1, begin = 0; length <= exhaustiveLength; ++length) {
         const std::size_t end = texts.size();
         for (std::size_t i = begin; i < end; ++i) {
-            for (char c : alphabet)
-                texts.push_back(texts[i] + c);
+            for (const std::string& piece : alphabet)
+                texts.push_back(texts[i] + piece);
         }
         begin = end;
     }
     std::mt19937 random(7);
-    const std::string digitsHeavy = "0123456789 .,-/\n%kr";
-    for (int i = 0; i < 20000; ++i) {
+    for (std::size_t i = 0; i < randomCount; ++i) {
         std::string text;
-        const std::size_t length = random() % 14;
+        const std::size_t length = random() % (randomLength + 1);
         for (std::size_t k = 0; k < length; ++k)
-            text += digitsHeavy[random() % digitsHeavy.size()];
+            text += alphabet[random() % alphabet.size()];
         texts.push_back(text);
     }
-    int disagreements = 0;
-    for (const std::string& text : texts) {
-        if (isNumber(text) != matches(numberPattern(), text) ||
-            isDate(text) != matches(datePattern(), text)) {
-            if (++disagreements <= 5)
-                ADD_FAILURE() << "disagree on \"" << text << "\"";
-        }
-    }
-    EXPECT_EQ(disagreements, 0);
+    return texts;
 }
 
-TEST(TableParserPatternTest, NonAsciiTextGoesThroughICU)
+// The matchers replace ICU patterns, which stay the reference: both must agree on every text.
+template <typename Agrees>
+void expectAgreement(std::string_view pattern, const std::vector<std::string>& texts, Agrees agrees)
 {
-    EXPECT_TRUE(isNumber("12 €"));
-    EXPECT_TRUE(isNumber("1\u00a0234,50 kr"));   // a no-break space is white space to ICU
-    EXPECT_TRUE(isNumber("\u0661\u0662\u0663")); // Arabic-Indic digits are decimal digits
+    const Regex reference(pattern);
+    int disagreements = 0;
+    for (const std::string& text : texts) {
+        if (!agrees(reference, text) && ++disagreements <= 5)
+            ADD_FAILURE() << pattern << " disagrees on \"" << text << "\"";
+    }
+    EXPECT_EQ(disagreements, 0) << pattern;
+}
+
+// White space of every kind (line terminators, a no-break and an ideographic space), digits of
+// two scripts, the units and what comes near them.
+const std::vector<std::string> numberAlphabet{
+    "0",      "7",      "\u0663", "-", "+",  ".", ",",   "/",   " ",   "\t", "\n", "\r", "\v",
+    "\u0085", "\u2028", "\u00a0", "%", "kr", "k", "NOK", "EUR", "USD", "€",  "$",  "x",  "é"};
+const std::vector<std::string> lineAlphabet{" ",      "\t", "\v", "\r", "\r\n", "\u00a0", "\u3000", "\u2028",
+                                            "\u0085", ":",  "|",  "-",  "a",    "é",      "\u0301", "k"};
+
+TEST(TableParserPatternTest, NumberAndDateMatchersAgreeWithThePatterns)
+{
+    const std::vector<std::string> texts = generatedTexts(numberAlphabet, 3, 40'000, 12);
+    expectAgreement(numberPattern, texts, [](const Regex& pattern, const std::string& text) {
+        return isNumber(text) == pattern.search(text);
+    });
+    expectAgreement(datePattern, texts, [](const Regex& pattern, const std::string& text) {
+        return isDate(text) == pattern.search(text);
+    });
+    EXPECT_TRUE(isNumber("1\u00a0234,50 kr"));
+    EXPECT_TRUE(isNumber("\u0661\u0662\u0663"));
     EXPECT_TRUE(isDate("\u0661\u0662.03.2024"));
-    EXPECT_FALSE(isNumber("12 ør"));
     EXPECT_FALSE(isDate("12.03.2024 kl"));
+}
+
+TEST(TableParserPatternTest, LineMatchersAgreeWithThePatterns)
+{
+    std::vector<std::string> texts = generatedTexts(lineAlphabet, 4, 60'000, 16);
+    // Keys near the 60-character limit, with white space inside and around them.
+    for (const std::size_t length : {59, 60, 61})
+        for (const std::string& around : {"", " ", "\t", "\u00a0"})
+            for (const std::string& inside : {"a", " ", "\t"})
+                texts.push_back(around + "k" + repeat(inside, static_cast<int>(length) - 2) + "k" + around +
+                                ": v");
+    expectAgreement(separatorLinePattern, texts, [](const Regex& pattern, const std::string& text) {
+        return isSeparatorLine(text) == pattern.search(text);
+    });
+    expectAgreement(keyValueLinePattern, texts, [](const Regex& pattern, const std::string& text) {
+        const std::optional<Regex::Match> expected = pattern.firstMatch(text);
+        const std::optional<KeyValueLine> actual = keyValueLine(text);
+        if (!expected || !actual)
+            return expected.has_value() == actual.has_value();
+        return expected->group(text, 1) == actual->key && expected->group(text, 2) == actual->value &&
+               expected->group(text, 1).data() == actual->key.data();
+    });
+}
+
+// Lines on which ICU's backtracking grows with the square of their length: each is answered in one
+// pass, and right (the benchmarks show the time).
+TEST(TableParserPatternTest, LongWhiteSpaceRunsAreAnsweredExactly)
+{
+    const std::string spaces(200'000, ' ');
+    EXPECT_FALSE(keyValueLine(spaces + ": ").has_value());
+    EXPECT_FALSE(keyValueLine(spaces + "x" + spaces + ":").has_value());
+    const auto key = keyValueLine(spaces + "Name" + spaces + ":\u00a0Ola");
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->key, "Name");
+    EXPECT_EQ(key->value, "Ola");
+    EXPECT_FALSE(isSeparatorLine("|-" + spaces + "é"));
+    EXPECT_TRUE(isSeparatorLine("|-" + spaces + "|\u00a0:-:" + spaces));
+    EXPECT_FALSE(isNumber("1" + spaces + "x"));
 }
 
 TEST(TableParserStepsTest, SplitPipes)
@@ -414,11 +469,13 @@ TEST(TableParserBoundsTest, PathologicalLinesComplete)
     const std::string pipes(100'000, '|');
     EXPECT_FALSE(TableParser::parse(pipes + "\n" + pipes + "\n" + pipes).has_value());
 
-    // A separator line so long that ICU's backtracking stack gives up counts as no separator.
+    // A separator line of 400,000 cells is still one.
     std::string separator;
     for (int i = 0; i < 400'000; ++i)
         separator += "|-";
-    EXPECT_FALSE(TableParser::parse("a|b\n" + separator + "|\n1|2").has_value());
+    const std::optional<ParsedTable> pipeTable = TableParser::parse("a|b\n" + separator + "|\n1|2");
+    ASSERT_TRUE(pipeTable.has_value());
+    EXPECT_EQ(pipeTable->source(), Source::markdown);
 
     std::string quotes(300'000, '"');
     EXPECT_FALSE(TableParser::parse(quotes + "\n" + quotes + ",\n" + quotes).has_value());
