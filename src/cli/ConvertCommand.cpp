@@ -3,6 +3,7 @@
 #include "base/Bytes.h"
 #include "convert/ConvertFlow.h"
 #include "convert/Converter.h"
+#include "convert/HtmlBytes.h"
 #include "convert/WriteRich.h"
 
 #include <cerrno>
@@ -128,14 +129,18 @@ int runConvertCommand(Invocation& invocation)
         return reportError(invocation.err, *problem, usageError);
 
     ClipboardSnapshot snapshot;
-    for (auto [file, slot] :
-         {std::pair{&options.text, &snapshot.text}, std::pair{&options.html, &snapshot.html}}) {
-        if (*file) {
-            auto contents = readInput(**file, invocation.err);
-            if (!contents)
-                return failure;
-            *slot = std::move(*contents);
-        }
+    if (options.text) {
+        auto contents = readInput(*options.text, invocation.err);
+        if (!contents)
+            return failure;
+        snapshot.text = std::move(*contents);
+    }
+    if (options.html) {
+        auto contents = readInput(*options.html, invocation.err);
+        if (!contents)
+            return failure;
+        // A file is bytes: its byte-order mark or meta tag says how to read them.
+        snapshot.html = htmlTextFromBytes(*contents);
     }
     for (auto [file, slot] :
          {std::pair{&options.rtf, &snapshot.rtf}, std::pair{&options.image, &snapshot.imageData}}) {

@@ -1,5 +1,6 @@
 #include "convert/HtmlTree.h"
 
+#include "base/Text.h"
 #include "convert/HtmlAttributeLimit.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 namespace brimla {
@@ -23,9 +25,6 @@ constexpr int parseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARS
 
 // Far more than any real page puts on one tag; bounds libxml2's quadratic duplicate-attribute check.
 constexpr std::size_t maxAttributesPerTag = 128;
-
-// How far into the document a character-set declaration is looked for, as browsers do.
-constexpr std::size_t charsetScanLength = 1024;
 
 std::string_view view(const xmlChar* text)
 {
@@ -85,74 +84,28 @@ template <typename Visit> void forEachDescendant(xmlNode* root, Visit visit)
     }
 }
 
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
+xmlDoc* parseText(std::string_view html)
 {
-    return equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool hasByteOrderMark(std::string_view bytes, std::string_view mark)
-{
-    return bytes.substr(0, mark.size()) == mark;
-}
-
-bool isUtf16Or32(std::string_view bytes)
-{
-    using namespace std::string_view_literals;
-    return hasByteOrderMark(bytes, "\xFF\xFE"sv) || hasByteOrderMark(bytes, "\xFE\xFF"sv) ||
-           hasByteOrderMark(bytes, "\x00\x00\xFE\xFF"sv);
-}
-
-// The value of the first "charset=" near the start ("<meta charset=...>" or the http-equiv form),
-// or empty.
-std::string_view declaredCharset(std::string_view html)
-{
-    const std::string_view head = html.substr(0, charsetScanLength);
-    constexpr std::string_view key = "charset";
-    for (std::size_t at = 0; at + key.size() <= head.size(); ++at) {
-        if (!equalsIgnoringAsciiCase(head.substr(at, key.size()), key))
-            continue;
-        std::size_t i = at + key.size();
-        while (i < head.size() && (head[i] == ' ' || head[i] == '\t'))
-            ++i;
-        if (i >= head.size() || head[i] != '=')
-            continue;
-        ++i;
-        while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '"' || head[i] == '\''))
-            ++i;
-        const std::size_t start = i;
-        while (i < head.size() && (std::isalnum(static_cast<unsigned char>(head[i])) || head[i] == '-' ||
-                                   head[i] == '_' || head[i] == '.' || head[i] == ':'))
-            ++i;
-        return head.substr(start, i - start);
+    // Clipboard data often ends with a C string's terminator.
+    while (!html.empty() && html.back() == '\0')
+        html.remove_suffix(1);
+    if (html.starts_with("\xEF\xBB\xBF"))
+        html.remove_prefix(3);
+    // libxml2 passes bad bytes through into the tree; text here is UTF-8, so each becomes U+FFFD.
+    std::string valid;
+    if (!text::isValidUtf8(html)) {
+        valid = text::toValidUtf8(html);
+        html = valid;
     }
-    return {};
-}
-
-xmlDoc* parseBytes(std::string_view html)
-{
-    using namespace std::string_view_literals;
-    const char* encoding = nullptr; // let libxml2 follow the document's byte-order mark or meta tag
-    if (!isUtf16Or32(html)) {
-        // Clipboard data often ends with a C string's terminator.
-        while (!html.empty() && html.back() == '\0')
-            html.remove_suffix(1);
-        if (hasByteOrderMark(html, "\xEF\xBB\xBF"sv))
-            html.remove_prefix(3);
-        // Without a declaration libxml2 would guess Latin-1 from the first byte that is not UTF-8
-        // and read the rest of the document that way; naming UTF-8 keeps the rest intact.
-        // A declaration of UTF-16 or UTF-32 in text readable as ASCII is wrong; browsers read UTF-8.
-        const std::string_view charset = declaredCharset(html);
-        if (charset.empty() || startsWithIgnoringAsciiCase(charset, "utf") ||
-            startsWithIgnoringAsciiCase(charset, "unicode"))
-            encoding = "UTF-8";
-    }
-    // Only 8-bit input is scanned: in UTF-16 no tag is found, so nothing is dropped.
     const std::optional<std::string> capped = withAttributesCapped(html, maxAttributesPerTag);
     if (capped)
         html = *capped;
     if (html.empty() || html.size() > static_cast<std::size_t>(INT_MAX))
         return nullptr;
-    return htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, encoding, parseOptions);
+    // The text is decoded already: a character set the document declares is ignored, or text in it
+    // would be decoded a second time.
+    return htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                          parseOptions | HTML_PARSE_IGNORE_ENC);
 }
 
 } // namespace
@@ -298,10 +251,15 @@ HtmlDocument HtmlDocument::parse(std::string_view html)
     // libxml2's one-time set-up is not safe to race, and conversions run on worker threads.
     static const bool initialised = (xmlInitParser(), true);
     (void)initialised;
-    xmlDoc* doc = parseBytes(html);
+    xmlDoc* doc = parseText(html);
     if (!doc)
         doc = htmlNewDocNoDtD(nullptr, nullptr);
     return HtmlDocument(doc);
+}
+
+int HtmlDocument::maxDepth()
+{
+    return static_cast<int>(xmlParserMaxDepth);
 }
 
 HtmlDocument::~HtmlDocument() = default;

@@ -110,12 +110,15 @@ private:
     Filter m_filter;
 };
 
-// An HTML document parsed from bytes. Owns the libxml2 tree; move-only.
+// An HTML document parsed from text. Owns the libxml2 tree; move-only.
 class HtmlDocument final {
 public:
-    // Parses UTF-8 (or the character set the document declares, by byte-order mark or meta tag).
-    // Always gives a document, empty when the input is empty or cannot be read at all.
+    // Parses UTF-8 text; a character set the document declares is not followed, since the text is
+    // decoded already (raw bytes go through htmlTextFromBytes first). Always gives a document,
+    // empty when the input is empty or cannot be read at all.
     static HtmlDocument parse(std::string_view html);
+    // How deep the parser nests elements (libxml2's own bound): deeper markup is not in the tree.
+    static int maxDepth();
 
     HtmlDocument(HtmlDocument&&) noexcept = default;
     HtmlDocument& operator=(HtmlDocument&&) noexcept = default;

@@ -31,6 +31,20 @@ TEST(CliConvert, WritesTheHtmlDocumentOfTheMarkdown)
     EXPECT_EQ(result.err, "");
 }
 
+// A file is bytes: it is read in the character set it declares, once.
+TEST(CliConvert, ReadsAnHtmlFileInTheCharacterSetItDeclares)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "legacy.html", "<meta charset=\"windows-1252\"><h1>Troms\xF8</h1>");
+    test::writeFile(dir / "utf8.html", "<meta charset=\"utf-8\"><h1>Troms\u00F8</h1>");
+    test::writeFile(dir / "utf16.html", std::string("\xFF\xFE<\0h\0\x31\0>\0\xF8\0", 12));
+    for (const char* file : {"legacy.html", "utf8.html", "utf16.html"}) {
+        const auto result = brimla({"convert", "--to", "markdown", "--html", (dir / file).string()});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.out, file == std::string("utf16.html") ? "# \u00F8" : "# Troms\u00F8") << file;
+    }
+}
+
 TEST(CliConvert, ReadsStandardInputForADashOrNoFile)
 {
     test::TempDir dir;

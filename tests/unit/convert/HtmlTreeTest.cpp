@@ -1,5 +1,6 @@
 #include "convert/HtmlTree.h"
 
+#include "convert/HtmlBytes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -152,29 +153,43 @@ TEST(HtmlTreeTest, PrefixedNamesHaveALocalName)
     EXPECT_EQ(paragraphs[1].parent(), paragraphs[0]);
 }
 
-TEST(HtmlTreeTest, ReadsUtf8UnlessTheDocumentDeclaresOtherwise)
+// Text is decoded once: what the document declares applies to bytes, never to text.
+TEST(HtmlTreeTest, TextIsReadAsUtf8AndBytesAsTheyDeclare)
 {
     struct Case {
         std::string_view name;
-        std::string_view html;
-        std::string_view text;
+        std::string_view input;
+        std::string_view fromText;  // the last paragraph's text, parsed as text
+        std::string_view fromBytes; // and parsed as bytes
     };
     const Case cases[] = {
-        {"plain UTF-8", "<p>bl\u00E5b\u00E6r \u65E5\u672C</p>", "bl\u00E5b\u00E6r \u65E5\u672C"},
-        {"byte-order mark and terminator", "\xEF\xBB\xBF<p>\xC3\xB8</p>\0\0"sv, "\u00F8"},
-        {"one bad byte spoils nothing after it", "<p>a\xFF\xC3\xB8</p><p>\xC3\xB8</p>", "\u00F8"},
-        {"meta charset", "<meta charset=\"windows-1252\"><p>\xF8\x80</p>", "\u00F8\u20AC"},
+        {"plain UTF-8", "<p>bl\u00E5b\u00E6r \u65E5\u672C</p>", "bl\u00E5b\u00E6r \u65E5\u672C",
+         "bl\u00E5b\u00E6r \u65E5\u672C"},
+        {"byte-order mark and terminator", "\xEF\xBB\xBF<p>\xC3\xB8</p>\0\0"sv, "\u00F8", "\u00F8"},
+        {"a bad byte is replaced and spoils nothing after it", "<p>\xC3\xB8</p><p>a\xFF\xC3\xB8</p>",
+         "a\uFFFD\u00F8", "a\uFFFD\u00F8"},
+        {"text under a legacy meta charset", "<meta charset=\"windows-1252\"><p>Troms\u00F8</p>",
+         "Troms\u00F8", "Troms\u00C3\u00B8"},
+        {"meta charset", "<meta charset=\"windows-1252\"><p>\xF8\x80</p>", "\uFFFD\uFFFD", "\u00F8\u20AC"},
         {"http-equiv", "<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'><p>\xF8</p>",
-         "\u00F8"},
-        {"meta says UTF-8", "<meta charset='utf-8'><p>\xC3\xB8</p>", "\u00F8"},
-        {"meta says UTF-16 of ASCII text", "<meta charset=utf-16><p>\xC3\xB8</p>", "\u00F8"},
-        {"UTF-16 with byte-order mark", "\xFF\xFE<\0p\0>\0\xF8\0<\0/\0p\0>\0"sv, "\u00F8"},
+         "\uFFFD", "\u00F8"},
+        {"meta says UTF-8", "<meta charset='utf-8'><p>\xC3\xB8</p>", "\u00F8", "\u00F8"},
+        {"meta says UTF-16 of ASCII text", "<meta charset=utf-16><p>\xC3\xB8</p>", "\u00F8", "\u00F8"},
+        {"UTF-16 with byte-order mark", "\xFF\xFE<\0p\0>\0\xF8\0<\0/\0p\0>\0"sv, "", "\u00F8"},
+        {"UTF-16BE with byte-order mark", "\xFE\xFF\0<\0p\0>\x65\xE5"sv, "", "\u65E5"},
     };
     for (const Case& c : cases) {
-        const HtmlDocument doc = HtmlDocument::parse(c.html);
-        const std::vector<HtmlNode> paragraphs = doc.elements("p");
-        ASSERT_FALSE(paragraphs.empty()) << c.name;
-        EXPECT_EQ(paragraphs.back().textContent(), c.text) << c.name;
+        const std::pair<std::string_view, HtmlDocument> documents[] = {
+            {c.fromText, HtmlDocument::parse(c.input)},
+            {c.fromBytes, HtmlDocument::parse(htmlTextFromBytes(c.input))},
+        };
+        for (const auto& [expected, document] : documents) {
+            const std::vector<HtmlNode> paragraphs = document.elements("p");
+            if (expected.empty())
+                continue; // UTF-16 bytes are not text
+            ASSERT_FALSE(paragraphs.empty()) << c.name;
+            EXPECT_EQ(paragraphs.back().textContent(), expected) << c.name;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "convert/WebArchive.h"
 
+#include "convert/Converter.h"
+
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -107,6 +109,19 @@ TEST(WebArchiveTest, DecodesTheNamedCharacterSet)
         EXPECT_EQ(htmlFromWebArchive(binary(archive(c.data, c.encoding))), c.html) << name;
         EXPECT_EQ(htmlFromWebArchive(xml(archive(c.data, c.encoding))), c.html) << name;
     }
+}
+
+// The archive's text is decoded already: the page's own meta tag must not decode it again.
+TEST(WebArchiveTest, APageInALegacyCharacterSetIsDecodedOnce)
+{
+    ClipboardSnapshot snapshot;
+    snapshot.webArchive =
+        binary(archive("<meta charset=\"windows-1252\"><table><tr><th>By</th><th>Tall</th></tr>"
+                       "<tr><td>Troms\xF8</td><td>1</td></tr></table>",
+                       "windows-1252"));
+    const Conversion conversion = Converter::convert(snapshot);
+    ASSERT_TRUE(conversion.markdown.has_value());
+    EXPECT_NE(conversion.markdown->find("Troms\u00F8 |"), std::string::npos) << *conversion.markdown;
 }
 
 TEST(WebArchiveTest, EncodingNameOfAnotherTypeMeansUtf8)
