@@ -122,7 +122,10 @@ struct InlineText {
     bool trailing = false;
 };
 
-// One conversion's walk, depth first. It recurses, one level per element, and counts the levels.
+// One conversion's walk, depth first. It recurses, one level per element, and counts the levels:
+// the parser nests no deeper than its own bound, so the stack stays bounded (a level costs a few
+// hundred bytes, well inside a worker thread's stack). Past that bound, should a tree ever go
+// deeper, elements are written as their plain text.
 class Walker final {
 public:
     void walkChildren(HtmlNode node, HtmlMarkdownWriter& out)
@@ -143,7 +146,7 @@ private:
         int& m_depth;
     };
 
-    bool tooDeep() const { return m_depth > HTMLToMarkdown::maxDepth; }
+    bool tooDeep() const { return m_depth > HtmlDocument::maxDepth(); }
 
     void walk(HtmlNode node, HtmlMarkdownWriter& out)
     {

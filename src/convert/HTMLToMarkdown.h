@@ -11,11 +11,6 @@ class HtmlDocument;
 // italic, strike-through and inline code, with white space collapsed as a browser does. Pure.
 class HTMLToMarkdown final {
 public:
-    // Elements nested deeper than this (counted from the body) are written as their plain text, so
-    // the walk, which recurses, uses a bounded stack whatever tree it is given. Copied documents
-    // nest far less; a level costs a few hundred bytes of stack, well inside a worker thread's.
-    static constexpr int maxDepth = 100;
-
     // The Markdown of the document's first "body" (or of the whole document when it has none),
     // blocks separated by one blank line; empty when nothing visible remains.
     static std::string convert(const HtmlDocument& document);

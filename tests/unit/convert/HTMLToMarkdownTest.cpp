@@ -93,8 +93,8 @@ TEST(HTMLToMarkdown, TakesUntidyClipboardHtmlInStride)
     EXPECT_EQ(toMarkdown("just text, no markup"), "just text, no markup");
 }
 
-// Every x the parser kept is written, past the depth bound too (the deep part as plain text, so
-// only the count is compared). Gives the number of levels that held an x.
+// Every x the parser kept is written (only the count is compared). Gives the number of levels
+// that held an x.
 long expectAllTextKept(const std::string& opening, const std::string& closing)
 {
     std::string html;
@@ -112,7 +112,7 @@ long expectAllTextKept(const std::string& opening, const std::string& closing)
 
 TEST(HTMLToMarkdown, DeepNestingIsWalkedWithABoundedStack)
 {
-    // The parser keeps some hundreds of levels, more than the walk takes one by one.
+    // The parser keeps some hundreds of levels; the walk takes each one by one.
     for (const auto& [opening, closing] : std::vector<std::pair<std::string, std::string>>{
              {"<div>", "</div>"},
              {"<b>", "</b>"},
@@ -124,20 +124,27 @@ TEST(HTMLToMarkdown, DeepNestingIsWalkedWithABoundedStack)
              {"<h2><i>", "</i></h2>"},
              {"<a href=u>", "</a>"},
          })
-        EXPECT_GT(expectAllTextKept(opening, closing), HTMLToMarkdown::maxDepth / 3) << opening;
+        EXPECT_GE(expectAllTextKept(opening, closing), HtmlDocument::maxDepth() / 4) << opening;
 }
 
-TEST(HTMLToMarkdown, DeepListsPastTheBoundBecomeText)
+// Structure is kept as deep as the parser nests: links, emphasis and lists far down keep their form.
+TEST(HTMLToMarkdown, StructureIsKeptAsDeepAsTheParserNests)
 {
+    std::string divs;
+    for (int i = 0; i < 200; ++i)
+        divs += "<div>";
+    EXPECT_EQ(toMarkdown(divs + "<a href=\"https://example.org\">x</a> <b>y</b> <i>z</i>"),
+              "[x](https://example.org) **y** *z*");
+
     std::string html;
     for (int i = 0; i < 300; ++i)
         html += "<ul><li>item" + std::to_string(i) + " ";
     const std::string markdown = toMarkdown(html);
     EXPECT_TRUE(markdown.starts_with("- item0\n  - item1\n    - item2\n")) << markdown.substr(0, 80);
-    // Past the bound the rest is its text on one line, under the last list that was rendered.
+    // Each list takes two levels (ul, li): every item the parser kept is a list line of its own.
+    const std::string last = "item" + std::to_string(HtmlDocument::maxDepth() / 2 - 2);
     const std::string lastLine = markdown.substr(markdown.rfind('\n') + 1);
-    EXPECT_EQ(lastLine.find("- "), std::string::npos) << lastLine;
-    EXPECT_NE(lastLine.find("item99 item100 item101"), std::string::npos) << lastLine;
+    EXPECT_TRUE(lastLine.ends_with("- " + last)) << lastLine;
 }
 
 TEST(HTMLToMarkdown, AMillionAttributesAndUnterminatedMarkupStillConvert)
