@@ -42,10 +42,10 @@ const Regex& leadingListMarker()
     return pattern;
 }
 
-// Removes the marker from the start of an item's runs before they are rendered. Rendering trims each
-// run, so a marker in a plain run before bold text ("\t2.\t" then "Pear") would lose the TAB that
-// identifies it and stay in the item as "2.**Pear**".
-void dropLeadingListMarker(std::vector<StyledRun>& runs)
+// Removes the marker from the start of an item's runs before they are rendered, and says whether
+// there was one. Rendering trims each run, so a marker in a plain run before bold text ("\t2.\t"
+// then "Pear") would lose the TAB that identifies it and stay in the item as "2.**Pear**".
+bool dropLeadingListMarker(std::vector<StyledRun>& runs)
 {
     std::string start;
     for (const StyledRun& run : runs) {
@@ -54,15 +54,15 @@ void dropLeadingListMarker(std::vector<StyledRun>& runs)
             break; // a marker is a few characters
     }
     if (start.find('\t') == std::string::npos)
-        return;
+        return false;
     std::optional<Regex::Match> match;
     try {
         match = leadingListMarker().firstMatch(start);
     } catch (const std::exception&) {
-        return;
+        return false;
     }
     if (!match)
-        return;
+        return false;
     std::size_t remove = match->end();
     while (remove > 0 && !runs.empty()) {
         StyledRun& first = runs.front();
@@ -74,6 +74,7 @@ void dropLeadingListMarker(std::vector<StyledRun>& runs)
             remove = 0;
         }
     }
+    return true;
 }
 
 std::shared_ptr<const rich::ParagraphStyle> styleOf(const rich::AttributedString& text,
@@ -183,8 +184,12 @@ private:
         // Letter and roman formats are numbered in decimal too.
         line += ordered ? std::to_string(number) + ". " : "- ";
         std::vector<StyledRun> content = paragraphRuns;
-        dropLeadingListMarker(content);
-        line += withoutListMarker(inlineMarkdown(content));
+        // The marker goes once: what follows it is the item's own text, even when it reads like a
+        // marker too ("A)\tOption", "2024\tRevenue").
+        if (dropLeadingListMarker(content))
+            line += inlineMarkdown(content);
+        else
+            line += withoutListMarker(inlineMarkdown(content));
         m_listLines.push_back(std::move(line));
     }
 

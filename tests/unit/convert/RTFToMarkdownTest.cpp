@@ -258,7 +258,11 @@ TEST(RTFToMarkdown, WritesBulletListsWithoutTheMarkersTheTextCarries)
     text.append("\t\tPears\n", Attrs().style(inLists({bullets})));
     text.append("-\t **Bold**\n", Attrs().style(inLists({bullets})));
     text.append("Plums\n", Attrs().style(inLists({bullets})));
-    EXPECT_EQ(RTFToMarkdown::convert(text), "- Apples\n- Pears\n- **Bold**\n- Plums");
+    // Only the marker goes, not a start of the item's own text that looks like one.
+    text.append("•\tA)\tOption\n", Attrs().style(inLists({bullets})));
+    text.append("\t•\t2024\tRevenue\n", Attrs().style(inLists({bullets})));
+    EXPECT_EQ(RTFToMarkdown::convert(text),
+              "- Apples\n- Pears\n- **Bold**\n- Plums\n- A)\tOption\n- 2024\tRevenue");
     EXPECT_TRUE(RTFToMarkdown::hasStructure(text));
 }
 
