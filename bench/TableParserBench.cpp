@@ -67,7 +67,8 @@ BENCHMARK_CAPTURE(benchmarkParse, manyTabs, manyTabs, "tabs", Expect::none)->App
 BENCHMARK_CAPTURE(benchmarkParse, manyColons, manyColons, "colons", Expect::table)->Apply(textSizes);
 BENCHMARK_CAPTURE(benchmarkParse, spacesBeforeColon, spacesBeforeColon, "spaces-colon", Expect::none)
     ->Apply(textSizes);
-BENCHMARK_CAPTURE(benchmarkParse, spacesInSeparator, spacesInSeparator, "spaces-separator", Expect::none)
+// The three long lines read as two columns of fixed width ("|-" and the letter).
+BENCHMARK_CAPTURE(benchmarkParse, spacesInSeparator, spacesInSeparator, "spaces-separator", Expect::table)
     ->Apply(textSizes);
 BENCHMARK_CAPTURE(benchmarkParse, noBreakSpacesInSeparator, noBreakSpacesInSeparator, "nbsp-separator",
                   Expect::none)

@@ -4,6 +4,8 @@
 #include "base/Text.h"
 #include "convert/TableParserDetail.h"
 
+#include <cstdint>
+
 namespace brimla::table_parser_detail {
 
 namespace {
@@ -80,10 +82,12 @@ std::string expandTabs(std::string_view text)
 // For each position, whether at least 80 % of the lines are blank there (shorter than the position
 // or a single space at it). Counted in one pass over the characters rather than once per position,
 // so a single very long line does not make the work lines × longest line.
+// The counts are 32 bits wide (the text holds at most a million lines), which halves the memory
+// one very long line costs.
 std::vector<bool> gapPositions(const CharacterLayout& layout, std::size_t maxLength)
 {
-    std::vector<std::size_t> endingAt(maxLength + 1, 0); // lines of each length
-    std::vector<std::size_t> spaces(maxLength, 0);       // lines with a space at each position
+    std::vector<std::uint32_t> endingAt(maxLength + 1, 0); // lines of each length
+    std::vector<std::uint32_t> spaces(maxLength, 0);       // lines with a space at each position
     for (std::size_t line = 0; line < layout.lineCount(); ++line) {
         const std::size_t length = layout.length(line);
         ++endingAt[length];
