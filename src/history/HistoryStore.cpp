@@ -439,17 +439,21 @@ bool HistoryStore::writeChange(const PendingChange& change)
         return remove->step() == StepResult::done;
     }
 
-    const auto size = [](const ExternalBytes& bytes) -> std::optional<std::int64_t> {
-        if (!bytes.hasValue())
-            return std::nullopt;
-        return static_cast<std::int64_t>(bytes.size());
-    };
     const std::string idText = item.id.toString();
     const bool isInsert = change.kind == ChangeKind::insert;
     // A byte field read from the store and never reassigned keeps its stored bytes and size.
     const auto keeps = [&](const ExternalBytes& bytes) {
         return !isInsert && bytes.hasValue() && !bytes.isAssigned();
     };
+
+    // Bytes read from the store and not loaded yet come from the very rows this change replaces
+    // (an insert of a record the store already holds): load them before anything is written.
+    const ExternalBytes* fields[] = {&item.imageData, &item.rtfData, &item.htmlData};
+    const Bytes* values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (!keeps(*fields[i]))
+            values[i] = fields[i]->get();
+    }
 
     Statement* write = m_database->statement(
         isInsert
@@ -471,10 +475,12 @@ bool HistoryStore::writeChange(const PendingChange& change)
         write->bind(4, textHash(*item.textContent));
     write->bind(5, item.sourceAppName);
     write->bind(6, secondsSince1970(item.createdAt));
-    const ExternalBytes* fields[] = {&item.imageData, &item.rtfData, &item.htmlData};
     for (int i = 0; i < 3; ++i) {
-        if (auto bytes = size(*fields[i]))
-            write->bind(7 + i, *bytes);
+        // A size is recorded only with bytes to go with it: bytes that could not be read are absent.
+        if (keeps(*fields[i]))
+            write->bind(7 + i, static_cast<std::int64_t>(fields[i]->size()));
+        else if (values[i])
+            write->bind(7 + i, static_cast<std::int64_t>(values[i]->size()));
         if (!isInsert)
             write->bind(10 + i, static_cast<std::int64_t>(keeps(*fields[i])));
     }
@@ -488,8 +494,7 @@ bool HistoryStore::writeChange(const PendingChange& change)
         return false;
 
     for (int i = 0; i < 3; ++i) {
-        const ExternalBytes& bytes = *fields[i];
-        if (keeps(bytes))
+        if (keeps(*fields[i]))
             continue;
         Statement* clear = m_database->statement("DELETE FROM item_data WHERE item_pk = ?1 AND field = ?2");
         if (!clear)
@@ -498,7 +503,7 @@ bool HistoryStore::writeChange(const PendingChange& change)
         clear->bind(2, static_cast<std::int64_t>(i));
         if (clear->step() != StepResult::done)
             return false;
-        const Bytes* value = bytes.get();
+        const Bytes* value = values[i];
         if (!value)
             continue;
         Statement* store =
