@@ -3,6 +3,7 @@
 #include "app/UpdatesConfiguration.h"
 #include "base/Clock.h"
 #include "base/Log.h"
+#include "convert/WebArchive.h"
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
@@ -53,8 +54,10 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_settings(std::make_unique<JsonFileSettings>(m_options.settingsFile)),
       m_hud(std::make_unique<HudParts>(*m_queue))
 {
+    // The monitor lives in history/, below convert/, so it is handed the web-archive reader.
     m_monitor = std::make_unique<ClipboardMonitor>(
-        ClipboardMonitor::Services{*m_pasteboard, *m_workspace, *m_settings, *m_queue, *m_clock});
+        ClipboardMonitor::Services{*m_pasteboard, *m_workspace, *m_settings, *m_queue, *m_clock},
+        htmlFromWebArchive);
     m_lastActiveApp = std::make_unique<LastActiveApp>(*m_workspace, *m_queue);
     m_paster = std::make_unique<FrontAppPaster>(*m_workspace, *m_keys, *m_queue, m_hud->controller);
 
