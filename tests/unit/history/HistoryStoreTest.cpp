@@ -319,9 +319,10 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
         const char* what;
         std::string sql;
         const char* reason;
+        StoreOpenFailure failure = StoreOpenFailure::unknownSchema;
     } cases[] = {
         {"another program's database", "CREATE TABLE notes (body TEXT);",
-         "not a Brimla Clipboard history store"},
+         "not a Brimla Clipboard history store", StoreOpenFailure::notAStore},
         {"a newer schema", "PRAGMA application_id=1114795372; PRAGMA user_version=7; CREATE TABLE items (x);",
          "schema version 7"},
         {"tables of another shape",
@@ -335,12 +336,14 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
         const auto result = HistoryStore::open(other / "clipboard.store");
         EXPECT_FALSE(result.store) << c.what;
         EXPECT_NE(result.error.find(c.reason), std::string::npos) << c.what << ": " << result.error;
+        EXPECT_EQ(result.failure, c.failure) << c.what;
     }
 
     test::writeFile(file, "this is not a database, just some text that is long enough to look like a header");
     auto garbage = HistoryStore::open(file);
     EXPECT_FALSE(garbage.store);
     EXPECT_NE(garbage.error.find("not a database"), std::string::npos) << garbage.error;
+    EXPECT_EQ(garbage.failure, StoreOpenFailure::notAStore);
 
     HistoryStore::Options mustExist;
     mustExist.createIfMissing = false;
