@@ -100,8 +100,8 @@ TEST_F(PasteboardDesktopTest, RecordsTextWithItsHtmlAndRtfFlavours)
 
     // The same text from an owner that lists rich flavours and an image but delivers nothing for
     // them: the flavours are absent, so the record keeps its good ones.
-    owner = ownerCopy({"--text", "Bold move", "--data", "text/html=", "--data", "text/rtf=", "--data",
-                       "image/png="});
+    owner = ownerCopy(
+        {"--text", "Bold move", "--data", "text/html=", "--data", "text/rtf=", "--data", "image/png="});
     const ClipboardSnapshot live = ClipboardSnapshot::live(pasteboard);
     EXPECT_EQ(live.text, "Bold move");
     EXPECT_FALSE(live.html);

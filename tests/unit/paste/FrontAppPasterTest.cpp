@@ -81,8 +81,8 @@ TEST_F(FrontAppPasterTest, TheTargetIsInFrontByItsWindowOrItsKnownProcess)
         paster.activateAndPaste(target, FrontAppPaster::pickerDelay);
         queue.advance(1.0);
         EXPECT_EQ(keys.postedChords().size(), c.pasted ? 1u : 0u);
-        EXPECT_EQ(hud.messages(), c.pasted ? std::vector<FakeHud::Message>{}
-                                           : std::vector<FakeHud::Message>{notInFront});
+        EXPECT_EQ(hud.messages(),
+                  c.pasted ? std::vector<FakeHud::Message>{} : std::vector<FakeHud::Message>{notInFront});
     }
 }
 
