@@ -3,6 +3,7 @@
 #include "app/UpdatesConfiguration.h"
 #include "base/Clock.h"
 #include "base/Log.h"
+#include "convert/WebArchive.h"
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
@@ -29,6 +30,19 @@ const Logger& appLog()
 
 constexpr std::int64_t defaultMaxHistoryItems = 500;
 
+// What the user is told when the store was left as it was and nothing is recorded.
+std::string historyOffMessage(StoreOpenFailure failure)
+{
+    switch (failure) {
+    case StoreOpenFailure::busy:
+        return "History is off: the store is in use by another program";
+    case StoreOpenFailure::noAccess:
+        return "History is off: no permission to open the store";
+    default:
+        return "History is off: the store cannot be opened";
+    }
+}
+
 } // namespace
 
 struct AppDelegate::HudParts {
@@ -53,8 +67,10 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_settings(std::make_unique<JsonFileSettings>(m_options.settingsFile)),
       m_hud(std::make_unique<HudParts>(*m_queue))
 {
+    // The monitor lives in history/, below convert/, so it is handed the web-archive reader.
     m_monitor = std::make_unique<ClipboardMonitor>(
-        ClipboardMonitor::Services{*m_pasteboard, *m_workspace, *m_settings, *m_queue, *m_clock});
+        ClipboardMonitor::Services{*m_pasteboard, *m_workspace, *m_settings, *m_queue, *m_clock},
+        htmlFromWebArchive);
     m_lastActiveApp = std::make_unique<LastActiveApp>(*m_workspace, *m_queue);
     m_paster = std::make_unique<FrontAppPaster>(*m_workspace, *m_keys, *m_queue, m_hud->controller);
 
@@ -65,8 +81,15 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
         appLog().error("History was reset on launch; the old store is %s in %s",
                        StoreState::resetBackupName->c_str(), m_options.storeFolder.c_str());
     }
-    if (!m_store)
+    if (!m_store && !isUnusableStore(opened.failure) && !StoreState::resetBackupName) {
+        // The store may open later (once another process lets go of it, or its permissions are
+        // mended): it is kept as it is, and the application runs without recording.
+        m_storeLeftAsItWas = true;
+        m_historyOffMessage = historyOffMessage(opened.failure);
+        appLog().error("%s; it is left as it was", m_historyOffMessage.c_str());
+    } else if (!m_store) {
         appLog().error("Cannot open a history store: %s", m_storeError.c_str());
+    }
 
     m_tray = std::make_unique<TrayIcon>();
     connect(m_tray.get(), &TrayIcon::quitRequested, this, &AppDelegate::quitRequested);
@@ -97,7 +120,12 @@ void AppDelegate::didFinishLaunching()
     m_tray->showWhenAvailable();
     if (updatesConfigured(buildInfoDictionary()))
         appLog().info("An update feed is configured; updates are left to the system's package manager");
-    appLog().info("Started; history store %s", m_store->file().c_str());
+    if (m_store) {
+        appLog().info("Started; history store %s", m_store->file().c_str());
+    } else {
+        m_hud->controller.show(m_historyOffMessage, true, true);
+        appLog().info("Started without a history store");
+    }
 }
 
 void AppDelegate::willTerminate()

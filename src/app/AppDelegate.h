@@ -37,12 +37,14 @@ public:
         static Options fromEnvironment();
     };
 
-    // Opens the store while it is being constructed; see hasStore().
+    // Opens the store while it is being constructed; see canRun().
     explicit AppDelegate(Options options, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // False when not even a fresh store could be opened: the application cannot run.
     bool hasStore() const { return m_store != nullptr; }
+    // False when the old store was set aside and not even a fresh one could be opened. A store left
+    // as it was (busy, no permission) is reported instead, and the application runs without history.
+    bool canRun() const { return m_store || m_storeLeftAsItWas; }
     const std::string& storeError() const { return m_storeError; }
 
     void didFinishLaunching();
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<FrontAppPaster> m_paster;
     std::unique_ptr<HistoryStore> m_store;
     std::string m_storeError;
+    bool m_storeLeftAsItWas = false;
+    std::string m_historyOffMessage; // shown once launched, when there is no store
     std::unique_ptr<TrayIcon> m_tray;
 };
 

@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     auto options = brimla::AppDelegate::Options::fromEnvironment();
     options.launchedAt = launchedAt;
     brimla::AppDelegate delegate(options);
-    if (!delegate.hasStore()) {
+    if (!delegate.canRun()) {
         std::fprintf(stderr, "Brimla Clipboard cannot open its history store: %s\n",
                      delegate.storeError().c_str());
         return 1;

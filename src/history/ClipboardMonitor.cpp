@@ -102,10 +102,10 @@ void ClipboardMonitor::check()
 
     // Image first: applications that copy a picture often add text too, and it is the picture
     // that was copied.
-    auto image = pasteboard.data(pasteboard_type::png);
-    if (!image || image->empty())
-        image = pasteboard.data(pasteboard_type::tiff);
-    if (image && !image->empty()) {
+    auto image = nonEmptyData(pasteboard, pasteboard_type::png);
+    if (!image)
+        image = nonEmptyData(pasteboard, pasteboard_type::tiff);
+    if (image) {
         if (!m_context)
             return;
         ClipboardItem item;
@@ -123,7 +123,8 @@ void ClipboardMonitor::check()
     const auto text = pasteboard.string(pasteboard_type::string);
     if (!text || text->empty())
         return;
-    const auto rtf = capped(pasteboard.data(pasteboard_type::rtf), "RTF");
+    // An empty rich flavour is none, so that a reused record keeps the good one it has.
+    const auto rtf = capped(nonEmptyData(pasteboard, pasteboard_type::rtf), "RTF");
     const auto html = capped(htmlData(pasteboard), "HTML");
     insert(ClipboardContentType::text, text, std::nullopt, rtf, html, sourceName);
 }
@@ -143,10 +144,10 @@ std::optional<Bytes> ClipboardMonitor::capped(std::optional<Bytes> data, std::st
 
 std::optional<Bytes> ClipboardMonitor::htmlData(const Pasteboard& pasteboard) const
 {
-    if (auto html = pasteboard.string(pasteboard_type::html))
+    if (auto html = nonEmptyString(pasteboard, pasteboard_type::html))
         return bytesFromString(*html);
-    if (auto archive = pasteboard.data(pasteboard_type::webArchive); archive && m_webArchiveReader) {
-        if (auto html = m_webArchiveReader(*archive))
+    if (auto archive = nonEmptyData(pasteboard, pasteboard_type::webArchive); archive && m_webArchiveReader) {
+        if (auto html = m_webArchiveReader(*archive); html && !html->empty())
             return bytesFromString(*html);
     }
     return std::nullopt;

@@ -7,9 +7,12 @@
 #include "history/Sqlite.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace brimla {
 namespace {
@@ -77,6 +80,37 @@ void searchFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
+// What a failed SQLite call says about the file.
+StoreOpenFailure failureFromSqlite(int code)
+{
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreOpenFailure::busy;
+    case SQLITE_CORRUPT:
+        return StoreOpenFailure::damaged;
+    case SQLITE_NOTADB:
+        return StoreOpenFailure::notAStore;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        return StoreOpenFailure::noAccess;
+    default:
+        return StoreOpenFailure::other;
+    }
+}
+
+// SQLite quietly opens a file it may not write read-only, and a file it may not read fails with a
+// reason that does not say so; ask the system first.
+std::optional<std::string> accessDenied(const std::filesystem::path& file, bool readOnly)
+{
+    if (::access(file.c_str(), readOnly ? R_OK : R_OK | W_OK) == 0 ||
+        (errno != EACCES && errno != EPERM && errno != EROFS))
+        return std::nullopt;
+    return std::string(std::strerror(errno));
+}
+
 constexpr std::int64_t pendingOrderBase = std::int64_t{1} << 62;
 
 constexpr std::string_view itemColumns =
@@ -109,26 +143,39 @@ struct HistoryStore::Database {
     }
 };
 
+bool isUnusableStore(StoreOpenFailure failure)
+{
+    return failure == StoreOpenFailure::notAStore || failure == StoreOpenFailure::damaged ||
+           failure == StoreOpenFailure::unknownSchema;
+}
+
 HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, const Options& options)
 {
-    const auto failure = [&](const std::string& reason) {
-        return OpenResult{nullptr, "cannot open the history store " + file.string() + ": " + reason};
+    const auto failure = [&](StoreOpenFailure kind, const std::string& reason) {
+        return OpenResult{nullptr, "cannot open the history store " + file.string() + ": " + reason, kind};
     };
-    if (!options.createIfMissing) {
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec))
-            return failure("no such file");
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    if (!options.createIfMissing && !exists)
+        return failure(StoreOpenFailure::other, "no such file");
+    if (exists) {
+        if (auto denied = accessDenied(file, options.readOnly))
+            return failure(StoreOpenFailure::noAccess, *denied);
     }
 
     // SQLite itself would open a file of another kind, and on closing it could take the store's
     // "-wal" and "-shm" companions with it; refuse such a file before SQLite touches it.
     if (!looksLikeSqliteFile(file))
-        return failure("file is not a database");
+        return failure(StoreOpenFailure::notAStore, "file is not a database");
 
     auto database = std::make_shared<Database>(file, options.readOnly, options.createIfMissing);
     sqlite::Connection& connection = database->connection;
+    // The failure SQLite reports for the last call, with its reason after `what`.
+    const auto sqliteFailure = [&](const std::string& what = {}) {
+        return failure(failureFromSqlite(connection.errorCode()), what + connection.error());
+    };
     if (!connection.isOpen())
-        return failure(connection.error());
+        return sqliteFailure();
     connection.setBusyTimeout(options.busyTimeoutMilliseconds);
     // Until the file is known to be a good store, closing must leave its write-ahead log in place.
     connection.setPersistentWal(true);
@@ -140,7 +187,7 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
                                     "(SELECT user_version FROM pragma_user_version), "
                                     "(SELECT count(*) FROM sqlite_master)");
         if (!probe.isValid() || probe.step() != StepResult::row)
-            return failure(connection.error());
+            return sqliteFailure();
         applicationId = probe.int64(0);
         storeVersion = probe.int64(1);
         objectCount = probe.int64(2);
@@ -150,26 +197,27 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
     const bool isNewFile = applicationId == 0 && storeVersion == 0 && objectCount == 0;
     if (isNewFile) {
         if (options.readOnly)
-            return failure("the store is empty");
+            return failure(StoreOpenFailure::other, "the store is empty");
         const std::string create =
             std::string("PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;") + std::string(current.createStatements) +
             "PRAGMA application_id=" + std::to_string(historyStoreApplicationId) +
             "; PRAGMA user_version=" + std::to_string(current.storeVersion) + "; COMMIT;";
         if (!connection.execute(create)) {
-            const std::string reason = connection.error();
+            auto result = sqliteFailure();
             connection.execute("ROLLBACK");
-            return failure(reason);
+            return result;
         }
     } else {
         if (applicationId != historyStoreApplicationId)
-            return failure("the file is not a Brimla Clipboard history store");
+            return failure(StoreOpenFailure::notAStore, "the file is not a Brimla Clipboard history store");
         const auto* known = std::find_if(
             std::begin(ClipboardMigrationPlan::schemas), std::end(ClipboardMigrationPlan::schemas),
             [&](const VersionedSchema& s) { return s.storeVersion == storeVersion; });
         if (known == std::end(ClipboardMigrationPlan::schemas)) {
-            return failure("the store has schema version " + std::to_string(storeVersion) +
-                           ", which this version does not know (it reads version " +
-                           std::to_string(current.storeVersion) + ")");
+            return failure(StoreOpenFailure::unknownSchema,
+                           "the store has schema version " + std::to_string(storeVersion) +
+                               ", which this version does not know (it reads version " +
+                               std::to_string(current.storeVersion) + ")");
         }
         for (const MigrationStage& stage : ClipboardMigrationPlan::stages) {
             if (stage.fromStoreVersion != storeVersion || options.readOnly)
@@ -178,23 +226,31 @@ HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, c
                                         "PRAGMA user_version=" + std::to_string(stage.toStoreVersion) +
                                         "; COMMIT;";
             if (!connection.execute(migrate)) {
-                const std::string reason = connection.error();
+                auto result = sqliteFailure("migration failed: ");
                 connection.execute("ROLLBACK");
-                return failure("migration failed: " + reason);
+                return result;
             }
             storeVersion = stage.toStoreVersion;
         }
         if (storeVersion != current.storeVersion)
-            return failure("the store has schema version " + std::to_string(storeVersion) +
-                           " and needs migrating");
-        if (!connection.execute(current.verifyStatements))
-            return failure("its tables do not match schema " + std::string(current.versionIdentifier) + " (" +
-                           connection.error() + ")");
+            return failure(StoreOpenFailure::unknownSchema, "the store has schema version " +
+                                                                std::to_string(storeVersion) +
+                                                                " and needs migrating");
+        if (!connection.execute(current.verifyStatements)) {
+            // Statements that do not compile against the tables; reading the tables may also be
+            // what failed, and then SQLite's reason counts.
+            auto result = sqliteFailure("its tables do not match schema " +
+                                        std::string(current.versionIdentifier) + " (");
+            result.error += ")";
+            if (result.failure == StoreOpenFailure::other)
+                result.failure = StoreOpenFailure::unknownSchema;
+            return result;
+        }
         if (!options.readOnly && !connection.execute("PRAGMA journal_mode=WAL"))
-            return failure(connection.error());
+            return sqliteFailure();
     }
     if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"))
-        return failure(connection.error());
+        return sqliteFailure();
     sqlite3_create_function_v2(connection.handle(), "brimla_search", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                nullptr, searchFunction, nullptr, nullptr, nullptr);
     connection.setPersistentWal(false);
@@ -439,17 +495,21 @@ bool HistoryStore::writeChange(const PendingChange& change)
         return remove->step() == StepResult::done;
     }
 
-    const auto size = [](const ExternalBytes& bytes) -> std::optional<std::int64_t> {
-        if (!bytes.hasValue())
-            return std::nullopt;
-        return static_cast<std::int64_t>(bytes.size());
-    };
     const std::string idText = item.id.toString();
     const bool isInsert = change.kind == ChangeKind::insert;
     // A byte field read from the store and never reassigned keeps its stored bytes and size.
     const auto keeps = [&](const ExternalBytes& bytes) {
         return !isInsert && bytes.hasValue() && !bytes.isAssigned();
     };
+
+    // Bytes read from the store and not loaded yet come from the very rows this change replaces
+    // (an insert of a record the store already holds): load them before anything is written.
+    const ExternalBytes* fields[] = {&item.imageData, &item.rtfData, &item.htmlData};
+    const Bytes* values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (!keeps(*fields[i]))
+            values[i] = fields[i]->get();
+    }
 
     Statement* write = m_database->statement(
         isInsert
@@ -471,10 +531,12 @@ bool HistoryStore::writeChange(const PendingChange& change)
         write->bind(4, textHash(*item.textContent));
     write->bind(5, item.sourceAppName);
     write->bind(6, secondsSince1970(item.createdAt));
-    const ExternalBytes* fields[] = {&item.imageData, &item.rtfData, &item.htmlData};
     for (int i = 0; i < 3; ++i) {
-        if (auto bytes = size(*fields[i]))
-            write->bind(7 + i, *bytes);
+        // A size is recorded only with bytes to go with it: bytes that could not be read are absent.
+        if (keeps(*fields[i]))
+            write->bind(7 + i, static_cast<std::int64_t>(fields[i]->size()));
+        else if (values[i])
+            write->bind(7 + i, static_cast<std::int64_t>(values[i]->size()));
         if (!isInsert)
             write->bind(10 + i, static_cast<std::int64_t>(keeps(*fields[i])));
     }
@@ -488,8 +550,7 @@ bool HistoryStore::writeChange(const PendingChange& change)
         return false;
 
     for (int i = 0; i < 3; ++i) {
-        const ExternalBytes& bytes = *fields[i];
-        if (keeps(bytes))
+        if (keeps(*fields[i]))
             continue;
         Statement* clear = m_database->statement("DELETE FROM item_data WHERE item_pk = ?1 AND field = ?2");
         if (!clear)
@@ -498,7 +559,7 @@ bool HistoryStore::writeChange(const PendingChange& change)
         clear->bind(2, static_cast<std::int64_t>(i));
         if (clear->step() != StepResult::done)
             return false;
-        const Bytes* value = bytes.get();
+        const Bytes* value = values[i];
         if (!value)
             continue;
         Statement* store =

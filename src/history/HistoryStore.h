@@ -29,6 +29,21 @@ struct FetchDescriptor {
     std::size_t offset = 0;
 };
 
+// Why a store did not open. A file that is not a history store, is damaged or has a schema this
+// program does not know will never open; the other failures pass, so such a file is left alone.
+enum class StoreOpenFailure {
+    none,
+    notAStore,     // not a SQLite file, or another program's database
+    damaged,       // SQLite finds the file corrupt
+    unknownSchema, // a history store of a version or a shape this program does not read
+    busy,          // another connection held a lock past the busy timeout
+    noAccess,      // no permission to read or write the file or its folder, or a read-only medium
+    other,         // anything else: an input/output error, a full disk, a missing file
+};
+
+// True for the failures that mean the file can never be opened as it is.
+bool isUnusableStore(StoreOpenFailure failure);
+
 // The history store: a SQLite file in WAL mode, so the application and the command-line tool
 // can use it at the same time. Changes are held in memory until save(); a save that fails keeps
 // them for the next one, and fetches see them meanwhile. Used on one thread.
@@ -45,6 +60,7 @@ public:
     struct OpenResult {
         std::unique_ptr<HistoryStore> store; // null on failure
         std::string error;
+        StoreOpenFailure failure = StoreOpenFailure::none;
     };
 
     // Opens the store, creating it when the file is missing or empty. Fails with a reason when the

@@ -13,6 +13,7 @@ Connection::Connection(const std::filesystem::path& file, bool readOnly, bool cr
     const int status = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (status != SQLITE_OK) {
         m_openError = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
+        m_openErrorCode = status & 0xff;
         sqlite3_close(db);
         return;
     }
@@ -41,6 +42,11 @@ void Connection::setPersistentWal(bool persistent)
 std::string Connection::error() const
 {
     return m_db ? sqlite3_errmsg(m_db) : m_openError;
+}
+
+int Connection::errorCode() const
+{
+    return m_db ? sqlite3_errcode(m_db) & 0xff : m_openErrorCode;
 }
 
 void Connection::setBusyTimeout(int milliseconds)

@@ -28,6 +28,8 @@ public:
     // Runs statements that return no rows; false on failure, with error() set.
     bool execute(std::string_view sql);
     std::string error() const;
+    // SQLite's primary result code of the last failure (SQLITE_BUSY, SQLITE_CORRUPT, ...).
+    int errorCode() const;
     void setBusyTimeout(int milliseconds);
     // While set, closing the connection keeps the "-wal" file instead of removing it.
     void setPersistentWal(bool persistent);
@@ -35,6 +37,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     std::string m_openError;
+    int m_openErrorCode = 0;
 };
 
 class Statement final {

@@ -20,9 +20,16 @@ HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& fold
     std::filesystem::create_directories(folder, ignored); // a failure shows when the store opens
 
     const std::filesystem::path file = folder / storeFileName;
+    // A busy store has already been waited for through the busy timeout, SQLite trying again
+    // meanwhile. Busy or not, a store that may open later is left as it is: setting it aside
+    // would hide the user's history.
     auto result = HistoryStore::open(file, options);
     if (result.store)
         return result;
+    if (!isUnusableStore(result.failure)) {
+        log.error("%s; leaving it as it is", result.error.c_str());
+        return result;
+    }
 
     log.error("%s; setting it aside", result.error.c_str());
     const std::string backup = storeBackupName(clock.now());

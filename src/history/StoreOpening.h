@@ -20,10 +20,12 @@ inline constexpr std::string_view storeFileName = "clipboard.store";
 // "backup-<whole seconds since 1970>-clipboard.store".
 std::string storeBackupName(SystemTime now);
 
-// Opens <folder>/clipboard.store, creating the folder. A store that cannot be opened is moved
-// aside, with its "-wal" and "-shm" companions, under the backup name (recorded in
-// StoreState::resetBackupName), and a fresh store is opened in its place. Fails only when even
-// the fresh store cannot be opened.
+// Opens <folder>/clipboard.store, creating the folder. A file that is not a history store, is
+// damaged or has a schema this program does not know is moved aside, with its "-wal" and "-shm"
+// companions, under the backup name (recorded in StoreState::resetBackupName), and a fresh store
+// is opened in its place. A store that fails for a reason that passes (busy past the busy timeout,
+// no permission, an input/output error) is left untouched and the failure returned, as is a fresh
+// store that cannot be opened.
 HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& folder, const Clock& clock,
                                                const HistoryStore::Options& options = {});
 

@@ -22,13 +22,14 @@ ClipboardSnapshot ClipboardSnapshot::fromItem(const ClipboardItem& item)
 ClipboardSnapshot ClipboardSnapshot::live(const Pasteboard& pasteboard)
 {
     ClipboardSnapshot snapshot;
-    snapshot.html = pasteboard.string(pasteboard_type::html);
+    // Flavours listed but delivered empty (a failed or timed-out transfer) are absent, as at capture.
+    snapshot.html = nonEmptyString(pasteboard, pasteboard_type::html);
     snapshot.webArchive = pasteboard.data(pasteboard_type::webArchive);
-    snapshot.rtf = pasteboard.data(pasteboard_type::rtf);
+    snapshot.rtf = nonEmptyData(pasteboard, pasteboard_type::rtf);
     snapshot.text = pasteboard.string(pasteboard_type::string);
-    snapshot.imageData = pasteboard.data(pasteboard_type::png);
+    snapshot.imageData = nonEmptyData(pasteboard, pasteboard_type::png);
     if (!snapshot.imageData)
-        snapshot.imageData = pasteboard.data(pasteboard_type::tiff);
+        snapshot.imageData = nonEmptyData(pasteboard, pasteboard_type::tiff);
     return snapshot;
 }
 

@@ -14,9 +14,11 @@ void writeToPasteboard(const ClipboardItem& item, Pasteboard& pasteboard)
             pasteboard.writeImage(*image);
         return;
     }
-    if (const Bytes* rtf = item.rtfData.get())
+    // Records made before empty flavours were taken as absent may hold them; an empty RTF on offer
+    // makes applications that prefer RTF paste nothing.
+    if (const Bytes* rtf = item.rtfData.get(); rtf && !rtf->empty())
         pasteboard.setData(*rtf, pasteboard_type::rtf);
-    if (const Bytes* html = item.htmlData.get())
+    if (const Bytes* html = item.htmlData.get(); html && !html->empty())
         pasteboard.setData(*html, pasteboard_type::html);
     if (item.textContent)
         pasteboard.setString(*item.textContent, pasteboard_type::string);

@@ -37,7 +37,8 @@ void FrontAppPaster::pasteWhenFront(std::shared_ptr<RunningApplication> target, 
         if (alive.expired())
             return;
         const auto front = m_workspace.frontmostApplication();
-        if (front && front->processIdentifier() == target->processIdentifier()) {
+        // By window or known process: windows without a process id all have 0, and are not one.
+        if (front && isSameApplication(*front, *target)) {
             simulatePaste();
         } else if (attemptsLeft < 2) {
             showNotInFront();

@@ -33,4 +33,23 @@ public:
     virtual bool writeImage(const Bytes& encodedImage) = 0;
 };
 
+// The bytes of one type; none when the type is absent or its bytes are empty. An X11 owner that lists
+// a type and then fails to deliver it (or times out) leaves empty bytes, which are no content.
+inline std::optional<Bytes> nonEmptyData(const Pasteboard& pasteboard, std::string_view type)
+{
+    auto bytes = pasteboard.data(type);
+    if (bytes && bytes->empty())
+        return std::nullopt;
+    return bytes;
+}
+
+// The text of one type, with the same rule: empty text is none.
+inline std::optional<std::string> nonEmptyString(const Pasteboard& pasteboard, std::string_view type)
+{
+    auto text = pasteboard.string(type);
+    if (text && text->empty())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace brimla

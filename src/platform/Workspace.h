@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,13 +23,25 @@ public:
     virtual std::optional<std::string> bundleIdentifier() const = 0;
     // The name shown to users; none when unknown.
     virtual std::optional<std::string> localizedName() const = 0;
+    // The application's process; 0 when unknown (an X11 window without _NET_WM_PID).
     virtual int processIdentifier() const = 0;
+    // The window the application was seen by; 0 when unknown or when the platform has none.
+    virtual std::uint64_t windowIdentifier() const = 0;
     virtual ActivationPolicy activationPolicy() const = 0;
     // True once the application (or the window it was seen by) is gone.
     virtual bool isTerminated() const = 0;
     // Asks to bring the application to the front; it takes effect later, so callers poll.
     virtual void activate() = 0;
 };
+
+// Whether two sightings are of the same application: the same window, or the same known process.
+// Unknown (zero) identifiers match nothing, so two windows whose process is unknown are never one.
+inline bool isSameApplication(const RunningApplication& a, const RunningApplication& b)
+{
+    if (a.windowIdentifier() != 0 && a.windowIdentifier() == b.windowIdentifier())
+        return true;
+    return a.processIdentifier() != 0 && a.processIdentifier() == b.processIdentifier();
+}
 
 // Running applications and which one is in front. Called on the main thread only.
 class Workspace {

@@ -1,6 +1,7 @@
 // The real application, started as its own process on the session's display.
 
 #include "DesktopSupport.h"
+#include "base/Base64.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -90,6 +91,82 @@ TEST_F(AppDesktopTest, SetsAsideAnUnreadableStoreRecordsCopiesAndQuitsCleanly)
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(10), 0);
     EXPECT_TRUE(logged(*app, "Stopped"));
+}
+
+TEST_F(AppDesktopTest, LeavesAStoreThatStaysBusyAsItWasAndSaysHistoryIsOff)
+{
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    const std::string store = (storeFolder / "clipboard.store").string();
+    {
+        auto first = launch();
+        ASSERT_TRUE(waitUntil([&] { return logged(*first, "Started; history store"); }, 15));
+        ChildProcess xclip("xclip", {"-quiet", "-selection", "clipboard"});
+        xclip.writeToInput("recorded before");
+        ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5));
+        first->signal(SIGTERM);
+        ASSERT_EQ(first->waitForExit(10), 0);
+    }
+    const std::string stored = test::readFile(store);
+
+    // Another program keeps the store to itself for longer than the application waits.
+    ChildProcess holder("sqlite3", {QString::fromStdString(store)});
+    holder.writeToInput("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE held (x);\n", false);
+    ASSERT_TRUE(waitUntil([&] { return test::runProcess({"sqlite3", store, "SELECT 1"}).exitStatus != 0; }));
+
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started without a history store"); }, 20))
+        << app->standardError();
+    EXPECT_TRUE(logged(*app, "History is off: the store is in use by another program"))
+        << app->standardError();
+    for (const auto& entry : std::filesystem::directory_iterator(storeFolder))
+        EXPECT_NE(entry.path().filename().string().rfind("backup-", 0), 0u) << entry.path();
+    EXPECT_TRUE(test::readFile(store) == stored) << "the store file changed";
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(10), 0);
+    holder.writeToInput("ROLLBACK;\n.quit\n");
+    ASSERT_TRUE(holder.waitForExit());
+    EXPECT_EQ(history().size(), 1u); // the history is all there once the other program is done
+}
+
+TEST_F(AppDesktopTest, ReadsTheHtmlOfACopiedWebArchive)
+{
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
+        << app->standardError();
+
+    // A web archive (an XML property list) and text, and no HTML flavour.
+    const std::string html = "<p>From <b>the archive</b></p>";
+    test::writeFile(home / "page.webarchive",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>WebMainResource</key><dict>"
+                    "<key>WebResourceData</key><data>" +
+                        base64::encode(bytesFromString(html)) +
+                        "</data>"
+                        "<key>WebResourceMIMEType</key><string>text/html</string>"
+                        "<key>WebResourceTextEncodingName</key><string>UTF-8</string>"
+                        "<key>WebResourceURL</key><string>https://example.org/</string>"
+                        "</dict></dict></plist>\n");
+    ChildProcess owner(
+        test::testHelper("clipboard-owner"),
+        {"--text", "From the archive", "--type",
+         QString::fromStdString("com.apple.webarchive=" + (home / "page.webarchive").string())});
+    ASSERT_TRUE(owner.waitForLine("ready")) << owner.standardError();
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5)) << app->standardError();
+    const nlohmann::json item = history()[0];
+    EXPECT_EQ(item["title"], "From the archive");
+    EXPECT_EQ(item["flavors"], nlohmann::json::array({"text", "html"}));
+    const auto shown = test::runProcess({test::builtProgram("src/brimla"), "--store",
+                                         (storeFolder / "clipboard.store").string(), "history", "show",
+                                         item["id"].get<std::string>(), "--flavor", "html"});
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    EXPECT_EQ(shown.out, html);
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(10), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
+#include "paste/ClipboardSnapshot.h"
 #include "paste/ClipboardWriteBack.h"
 #include "platform/fake/MemoryUserSettings.h"
 #include "platform/linux/QtAccessibility.h"
@@ -96,6 +97,24 @@ TEST_F(PasteboardDesktopTest, RecordsTextWithItsHtmlAndRtfFlavours)
     EXPECT_EQ(stringFromBytes(*items[0].htmlData.get()), "<b>Bold</b> move");
     ASSERT_TRUE(items[0].rtfData.get());
     EXPECT_EQ(stringFromBytes(*items[0].rtfData.get()), "{\\rtf1\\ansi {\\b Bold} move}");
+
+    // The same text from an owner that lists rich flavours and an image but delivers nothing for
+    // them: the flavours are absent, so the record keeps its good ones.
+    owner = ownerCopy(
+        {"--text", "Bold move", "--data", "text/html=", "--data", "text/rtf=", "--data", "image/png="});
+    const ClipboardSnapshot live = ClipboardSnapshot::live(pasteboard);
+    EXPECT_EQ(live.text, "Bold move");
+    EXPECT_FALSE(live.html);
+    EXPECT_FALSE(live.rtf);
+    EXPECT_FALSE(live.imageData);
+    onePoll();
+    const auto renewed = history();
+    ASSERT_EQ(renewed.size(), 1u);
+    EXPECT_TRUE(renewed[0].createdAt > items[0].createdAt); // renewed, not a new record
+    ASSERT_TRUE(renewed[0].htmlData.get());
+    EXPECT_EQ(stringFromBytes(*renewed[0].htmlData.get()), "<b>Bold</b> move");
+    ASSERT_TRUE(renewed[0].rtfData.get());
+    EXPECT_EQ(stringFromBytes(*renewed[0].rtfData.get()), "{\\rtf1\\ansi {\\b Bold} move}");
 }
 
 TEST_F(PasteboardDesktopTest, SkipsConfidentialCopiesAndPasswordManagers)

@@ -88,6 +88,41 @@ TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
     EXPECT_TRUE(secondApp->isTerminated());
 }
 
+TEST_F(WorkspaceDesktopTest, WindowsWithoutAProcessIdAreToldApartByTheirWindow)
+{
+    ASSERT_TRUE(workspace.isConnected());
+    // Each window is seen in front, then loses its _NET_WM_PID, as windows of some X clients lack it.
+    const auto windowWithoutPid = [&](const ChildProcess& process) -> std::uint64_t {
+        std::shared_ptr<RunningApplication> front;
+        EXPECT_TRUE(waitUntil([&] {
+            front = workspace.frontmostApplication();
+            return front && front->processIdentifier() == process.pid();
+        }));
+        if (!front)
+            return 0;
+        const QString id = QString::number(front->windowIdentifier());
+        EXPECT_TRUE(test::runAndRead("xprop", {"-id", id, "-remove", "_NET_WM_PID"}));
+        return front->windowIdentifier();
+    };
+    auto first = startWindow("First");
+    const std::uint64_t firstWindow = windowWithoutPid(*first);
+    auto second = startWindow("Second");
+    const std::uint64_t secondWindow = windowWithoutPid(*second);
+    ASSERT_NE(firstWindow, 0u);
+    ASSERT_NE(secondWindow, 0u);
+    ASSERT_NE(firstWindow, secondWindow);
+
+    const auto firstApp = workspace.applicationForWindow(static_cast<std::uint32_t>(firstWindow));
+    const auto secondApp = workspace.applicationForWindow(static_cast<std::uint32_t>(secondWindow));
+    ASSERT_TRUE(firstApp && secondApp);
+    EXPECT_EQ(firstApp->processIdentifier(), 0);
+    EXPECT_EQ(secondApp->processIdentifier(), 0);
+    EXPECT_EQ(firstApp->windowIdentifier(), firstWindow);
+    EXPECT_FALSE(isSameApplication(*firstApp, *secondApp));
+    EXPECT_TRUE(isSameApplication(*firstApp,
+                                  *workspace.applicationForWindow(static_cast<std::uint32_t>(firstWindow))));
+}
+
 TEST_F(WorkspaceDesktopTest, OwnWindowsCarryTheOwnIdentifier)
 {
     QWidget window;

@@ -26,6 +26,31 @@ void WriteLockHolder::release()
     m_db = nullptr;
 }
 
+ExclusiveLockHolder::ExclusiveLockHolder(const std::filesystem::path& file)
+{
+    EXPECT_EQ(sqlite3_open(file.c_str(), &m_db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(m_db,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "CREATE TABLE held_by_another_process (x); ",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(m_db);
+}
+
+ExclusiveLockHolder::~ExclusiveLockHolder()
+{
+    release();
+}
+
+void ExclusiveLockHolder::release()
+{
+    if (!m_db)
+        return;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
 void executeSql(const std::filesystem::path& file, const std::string& sql)
 {
     sqlite3* db = nullptr;

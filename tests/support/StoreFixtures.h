@@ -20,6 +20,19 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Keeps the whole store file to itself from a connection of its own (exclusive locking mode and a
+// write), so that another connection cannot even read it, as a process holding it past the busy
+// timeout does.
+class ExclusiveLockHolder final {
+public:
+    explicit ExclusiveLockHolder(const std::filesystem::path& file);
+    ~ExclusiveLockHolder();
+    void release();
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
 // Runs SQL on the file directly, outside the store (to set up odd files); fails the test on error.
 void executeSql(const std::filesystem::path& file, const std::string& sql);
 

@@ -19,6 +19,7 @@ public:
         std::optional<std::string> localizedName;
         int processIdentifier = 0;
         ActivationPolicy activationPolicy = ActivationPolicy::Regular;
+        std::uint64_t windowIdentifier = 0;
     };
 
     FakeRunningApplication(FakeWorkspace& workspace, Properties properties);
@@ -26,6 +27,7 @@ public:
     std::optional<std::string> bundleIdentifier() const override { return m_properties.bundleIdentifier; }
     std::optional<std::string> localizedName() const override { return m_properties.localizedName; }
     int processIdentifier() const override { return m_properties.processIdentifier; }
+    std::uint64_t windowIdentifier() const override { return m_properties.windowIdentifier; }
     ActivationPolicy activationPolicy() const override { return m_properties.activationPolicy; }
     bool isTerminated() const override { return m_terminated; }
     void activate() override;

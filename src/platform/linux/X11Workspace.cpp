@@ -34,6 +34,7 @@ public:
     std::optional<std::string> bundleIdentifier() const override { return m_details.identifier; }
     std::optional<std::string> localizedName() const override { return m_details.name; }
     int processIdentifier() const override { return m_details.pid; }
+    std::uint64_t windowIdentifier() const override { return m_window; }
     ActivationPolicy activationPolicy() const override { return m_details.policy; }
 
     bool isTerminated() const override

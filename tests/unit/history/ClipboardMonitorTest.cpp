@@ -202,6 +202,39 @@ TEST_F(ClipboardMonitorTest, ImagesComeFirstAndAreNeverMerged)
     EXPECT_EQ(items[2].sourceAppName, "Text Editor");
 }
 
+TEST_F(ClipboardMonitorTest, EmptyFlavoursAreAbsent)
+{
+    // An owner that lists a flavour and then fails to deliver it leaves empty bytes.
+    copy({{std::string(type::string), bytesFromString("same")},
+          {std::string(type::rtf), bytesFromString("good rtf")},
+          {std::string(type::html), bytesFromString("<p>good</p>")}});
+    copy({{std::string(type::string), bytesFromString("same")},
+          {std::string(type::rtf), Bytes{}},
+          {std::string(type::html), Bytes{}}});
+    auto items = history();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(stringFromBytes(*items[0].rtfData.get()), "good rtf");
+    EXPECT_EQ(stringFromBytes(*items[0].htmlData.get()), "<p>good</p>");
+
+    copy({{std::string(type::string), bytesFromString("new")},
+          {std::string(type::rtf), Bytes{}},
+          {std::string(type::html), Bytes{}}});
+    EXPECT_FALSE(history()[0].rtfData);
+    EXPECT_FALSE(history()[0].htmlData);
+
+    // An empty PNG falls back to TIFF; empty images are no image at all.
+    const Bytes tiff = {'I', 'I', '*', 0, 2};
+    copy({{std::string(type::png), Bytes{}}, {std::string(type::tiff), tiff}});
+    copy({{std::string(type::string), bytesFromString("caption")},
+          {std::string(type::png), Bytes{}},
+          {std::string(type::tiff), Bytes{}}});
+    items = history();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].textContent, "caption");
+    EXPECT_FALSE(items[0].imageData);
+    EXPECT_EQ(*items[1].imageData.get(), tiff);
+}
+
 TEST_F(ClipboardMonitorTest, TrimsTheHistoryToItsLimit)
 {
     settings.setValue("maxHistoryItems", std::int64_t{3});
@@ -256,10 +289,15 @@ TEST_F(ClipboardMonitorTest, ReadsHtmlFromAWebArchiveWhenThereIsNoHtml)
     EXPECT_EQ(stringFromBytes(*withReader.htmlData(pasteboard)), "<p>html</p>");
     EXPECT_TRUE(archivesRead.empty());
 
-    pasteboard.writeFromOtherApp({{std::string(type::webArchive), bytesFromString("archive")}});
+    pasteboard.writeFromOtherApp({{std::string(type::html), Bytes{}}, // listed, delivered nothing
+                                  {std::string(type::webArchive), bytesFromString("archive")}});
     EXPECT_EQ(stringFromBytes(*withReader.htmlData(pasteboard)), "<p>from the archive</p>");
     EXPECT_EQ(archivesRead, std::vector<Bytes>{bytesFromString("archive")});
     EXPECT_FALSE(monitor.htmlData(pasteboard)); // no reader, no HTML
+
+    ClipboardMonitor emptyReader({pasteboard, workspace, settings, queue, clock},
+                                 [](const Bytes&) { return std::optional<std::string>(""); });
+    EXPECT_FALSE(emptyReader.htmlData(pasteboard));
 }
 
 TEST_F(ClipboardMonitorTest, WithoutAStoreNothingIsRecordedAndTheChangeIsNotRetried)

@@ -191,6 +191,45 @@ TEST_F(HistoryStoreTest, UpdateKeepsStoredBytesUnlessReplaced)
     EXPECT_EQ(item.createdAt, at(5));
 }
 
+TEST_F(HistoryStoreTest, InsertingAStoredRecordAgainKeepsItsBytes)
+{
+    ClipboardItem original = makeTextItem("text", at(0));
+    original.rtfData = bytesFromString("stored rtf");
+    original.htmlData = bytesFromString("stored html");
+    ClipboardItem picture;
+    picture.id = Uuid::random();
+    picture.contentType = ClipboardContentType::image;
+    picture.imageData = Bytes{0x89, 'P', 'N', 'G', 7};
+    picture.createdAt = at(1);
+    {
+        auto store = open();
+        store->insert(original);
+        store->insert(picture);
+        ASSERT_TRUE(store->save().ok);
+    }
+    {
+        // Read back with the bytes not loaded yet, then inserted again (as a re-insert or an undone
+        // deletion does): the bytes come from the rows the insert replaces.
+        auto store = open();
+        const std::vector<ClipboardItem> stored = store->fetch(newest()).value();
+        for (ClipboardItem item : stored) {
+            item.createdAt += std::chrono::seconds(10);
+            store->insert(item);
+        }
+        ASSERT_TRUE(store->save().ok);
+    }
+    auto store = open();
+    const ClipboardItem text = store->item(original.id).value();
+    ASSERT_TRUE(text.rtfData.get());
+    EXPECT_EQ(stringFromBytes(*text.rtfData.get()), "stored rtf");
+    ASSERT_TRUE(text.htmlData.get());
+    EXPECT_EQ(stringFromBytes(*text.htmlData.get()), "stored html");
+    EXPECT_EQ(text.createdAt, at(10));
+    const ClipboardItem image = store->item(picture.id).value();
+    ASSERT_TRUE(image.imageData.get());
+    EXPECT_EQ(*image.imageData.get(), picture.imageData.value());
+}
+
 TEST_F(HistoryStoreTest, ListingLeavesTheBytesInTheFileUntilAskedFor)
 {
     ClipboardItem item = makeTextItem("text", at(0));
@@ -206,6 +245,11 @@ TEST_F(HistoryStoreTest, ListingLeavesTheBytesInTheFileUntilAskedFor)
     test::executeSql(file, "DELETE FROM item_data");
     EXPECT_TRUE(listed->front().rtfData.hasValue());
     EXPECT_EQ(listed->front().rtfData.get(), nullptr);
+
+    // Written again, bytes that could not be read are absent rather than present with no bytes.
+    store->insert(listed->front());
+    ASSERT_TRUE(store->save().ok);
+    EXPECT_FALSE(open()->item(item.id).value().rtfData.hasValue());
 }
 
 TEST_F(HistoryStoreTest, FailedSaveKeepsTheChangeForTheNextSave)
@@ -275,9 +319,10 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
         const char* what;
         std::string sql;
         const char* reason;
+        StoreOpenFailure failure = StoreOpenFailure::unknownSchema;
     } cases[] = {
         {"another program's database", "CREATE TABLE notes (body TEXT);",
-         "not a Brimla Clipboard history store"},
+         "not a Brimla Clipboard history store", StoreOpenFailure::notAStore},
         {"a newer schema", "PRAGMA application_id=1114795372; PRAGMA user_version=7; CREATE TABLE items (x);",
          "schema version 7"},
         {"tables of another shape",
@@ -291,12 +336,14 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
         const auto result = HistoryStore::open(other / "clipboard.store");
         EXPECT_FALSE(result.store) << c.what;
         EXPECT_NE(result.error.find(c.reason), std::string::npos) << c.what << ": " << result.error;
+        EXPECT_EQ(result.failure, c.failure) << c.what;
     }
 
     test::writeFile(file, "this is not a database, just some text that is long enough to look like a header");
     auto garbage = HistoryStore::open(file);
     EXPECT_FALSE(garbage.store);
     EXPECT_NE(garbage.error.find("not a database"), std::string::npos) << garbage.error;
+    EXPECT_EQ(garbage.failure, StoreOpenFailure::notAStore);
 
     HistoryStore::Options mustExist;
     mustExist.createIfMissing = false;

@@ -4,7 +4,11 @@
 #include "support/StoreFixtures.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace brimla {
 namespace {
@@ -34,12 +38,22 @@ TEST_F(StoreOpeningTest, BackupNameUsesWholeSecondsSince1970)
 
 TEST_F(StoreOpeningTest, SetsAsideAnUnreadableStoreWithItsCompanions)
 {
-    // Text where a database should be, and a database whose pages after the header are damaged.
-    const std::string brokenStores[] = {"garbage that is not a database at all, not even close",
-                                        std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')};
+    // Text where a database should be, a database whose pages after the header are damaged,
+    // another program's database and a history store of an unknown version.
+    std::vector<std::string> brokenStores = {"garbage that is not a database at all, not even close",
+                                             std::string("SQLite format 3\0", 16) +
+                                                 std::string(4080, '\x5a')};
+    for (const char* sql :
+         {"CREATE TABLE notes (body TEXT);",
+          "PRAGMA application_id=1114795372; PRAGMA user_version=7; CREATE TABLE items (x);"}) {
+        test::TempDir made;
+        test::executeSql(made / "made.db", sql);
+        brokenStores.push_back(test::readFile(made / "made.db"));
+    }
     for (const std::string& broken : brokenStores) {
         for (const bool withCompanions : {true, false}) {
             SCOPED_TRACE(withCompanions ? "with -wal and -shm" : "store file alone");
+            SCOPED_TRACE(broken.substr(0, 20));
             test::TempDir scratch;
             const auto where = scratch / "Brimla Clipboard";
             test::writeFile(where / "clipboard.store", broken);
@@ -68,6 +82,98 @@ TEST_F(StoreOpeningTest, SetsAsideAnUnreadableStoreWithItsCompanions)
             EXPECT_TRUE(result.store->save().ok);
         }
     }
+}
+
+// The folder holds the store and nothing else: nothing was set aside, and no fresh store replaced it.
+void expectLeftAlone(const std::filesystem::path& folder, const std::string& storeBytes)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("backup-", 0), std::string::npos) << entry.path();
+    EXPECT_TRUE(test::readFile(folder / "clipboard.store") == storeBytes) << "the store file changed";
+    EXPECT_FALSE(StoreState::resetBackupName);
+}
+
+// A store holding one record, closed.
+std::string makeStoreWithOneRecord(const std::filesystem::path& folder, const Clock& clock)
+{
+    auto opened = openStoreSettingAside(folder, clock);
+    opened.store->insert(test::makeTextItem("kept", clock.now()));
+    EXPECT_TRUE(opened.store->save().ok);
+    opened.store.reset();
+    return test::readFile(folder / "clipboard.store");
+}
+
+TEST_F(StoreOpeningTest, LeavesABusyStoreAsItIsAndOpensItOnceFree)
+{
+    const std::string stored = makeStoreWithOneRecord(folder, clock);
+    HistoryStore::Options shortWait;
+    shortWait.busyTimeoutMilliseconds = 100;
+    {
+        test::ExclusiveLockHolder otherProcess(folder / "clipboard.store");
+        const auto busy = openStoreSettingAside(folder, clock, shortWait);
+        EXPECT_FALSE(busy.store);
+        EXPECT_EQ(busy.failure, StoreOpenFailure::busy) << busy.error;
+        EXPECT_NE(busy.error.find("locked"), std::string::npos) << busy.error;
+        expectLeftAlone(folder, stored);
+
+        // A lock given up while the opening waits is waited out.
+        HistoryStore::Options longWait;
+        longWait.busyTimeoutMilliseconds = 10'000;
+        std::thread releaseSoon([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            otherProcess.release();
+        });
+        const auto waited = openStoreSettingAside(folder, clock, longWait);
+        releaseSoon.join();
+        ASSERT_TRUE(waited.store) << waited.error;
+        EXPECT_EQ(waited.store->count(), 1u);
+    }
+    EXPECT_FALSE(StoreState::resetBackupName);
+}
+
+TEST_F(StoreOpeningTest, LeavesAStoreItMayNotOpenAsItIs)
+{
+    const std::string stored = makeStoreWithOneRecord(folder, clock);
+    std::filesystem::permissions(folder / "clipboard.store", std::filesystem::perms::none);
+    // Permissions do not bind root: then the opening runs in a child process as "nobody".
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        for (const auto& path : {home.path(), home / "data", folder})
+            std::filesystem::permissions(path, std::filesystem::perms::all);
+    }
+    const auto openAsUser = [&]() -> int {
+        auto result = openStoreSettingAside(folder, clock);
+        if (result.store)
+            return 1;
+        if (result.failure != StoreOpenFailure::noAccess)
+            return 2;
+        if (result.error.find("Permission denied") == std::string::npos)
+            return 3;
+        return StoreState::resetBackupName ? 4 : 0;
+    };
+    int outcome = -1;
+    if (asRoot) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+            _exit(dropped ? openAsUser() : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        outcome = WEXITSTATUS(status);
+    } else {
+        outcome = openAsUser();
+    }
+    // 1: opened anyway, 2: another failure, 3: another reason, 4: set aside, 5: could not drop root.
+    EXPECT_EQ(outcome, 0);
+    std::filesystem::permissions(folder / "clipboard.store",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    expectLeftAlone(folder, stored);
+    auto reopened = openStoreSettingAside(folder, clock);
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    EXPECT_EQ(reopened.store->count(), 1u);
 }
 
 TEST_F(StoreOpeningTest, KeepsAGoodStore)

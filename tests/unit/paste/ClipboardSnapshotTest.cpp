@@ -59,6 +59,29 @@ TEST(ClipboardSnapshot, LiveReadsEveryFlavourUncapped)
     EXPECT_EQ(snapshot.rtf->size(), 2'000'000u);
 }
 
+TEST(ClipboardSnapshot, LiveTakesEmptyFlavoursAsAbsent)
+{
+    // An owner that lists flavours and then fails to deliver them leaves empty bytes.
+    FakePasteboard pasteboard;
+    const Bytes tiff = {'I', 'I', '*', 0};
+    pasteboard.writeFromOtherApp({{std::string(type::html), Bytes{}},
+                                  {std::string(type::rtf), Bytes{}},
+                                  {std::string(type::png), Bytes{}},
+                                  {std::string(type::tiff), tiff},
+                                  {std::string(type::string), bytesFromString("Hello")}});
+    auto snapshot = ClipboardSnapshot::live(pasteboard);
+    EXPECT_FALSE(snapshot.html);
+    EXPECT_FALSE(snapshot.rtf);
+    EXPECT_EQ(snapshot.imageData, tiff);
+    EXPECT_EQ(snapshot.text, "Hello");
+
+    pasteboard.writeFromOtherApp({{std::string(type::png), Bytes{}},
+                                  {std::string(type::tiff), Bytes{}},
+                                  {std::string(type::string), bytesFromString("Hello")}});
+    snapshot = ClipboardSnapshot::live(pasteboard);
+    EXPECT_FALSE(snapshot.imageData);
+}
+
 TEST(ClipboardWriteBack, PutsBackTheCapturedFlavours)
 {
     FakePasteboard pasteboard;
@@ -76,6 +99,14 @@ TEST(ClipboardWriteBack, PutsBackTheCapturedFlavours)
                                         {std::string(type::string), bytesFromString("Hello")}}));
 
     writeToPasteboard(textItem(), pasteboard);
+    EXPECT_EQ(pasteboard.contents(),
+              (FakePasteboard::Flavours{{std::string(type::string), bytesFromString("Hello")}}));
+
+    // Empty flavours, as older versions recorded from owners that delivered nothing, are not offered.
+    ClipboardItem emptied = textItem();
+    emptied.rtfData = Bytes{};
+    emptied.htmlData = Bytes{};
+    writeToPasteboard(emptied, pasteboard);
     EXPECT_EQ(pasteboard.contents(),
               (FakePasteboard::Flavours{{std::string(type::string), bytesFromString("Hello")}}));
 

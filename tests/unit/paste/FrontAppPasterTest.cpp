@@ -50,6 +50,42 @@ TEST_F(FrontAppPasterTest, PastesAtTheFirstCheckThatFindsTheTargetInFront)
     EXPECT_TRUE(hud.messages().empty());
 }
 
+TEST_F(FrontAppPasterTest, TheTargetIsInFrontByItsWindowOrItsKnownProcess)
+{
+    // X11 windows without _NET_WM_PID have process id 0, which says nothing about who they are.
+    const struct {
+        const char* what;
+        int frontProcess;
+        std::uint64_t frontWindow;
+        int targetProcess;
+        std::uint64_t targetWindow;
+        bool pasted;
+    } cases[] = {
+        {"two windows of unknown processes", 0, 0x400001, 0, 0x600001, false},
+        {"the same window of an unknown process", 0, 0x400001, 0, 0x400001, true},
+        {"another window of the same process", 42, 0x400001, 42, 0x400007, true},
+        {"two applications", 42, 0x400001, 43, 0x600001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWorkspace workspace{queue};
+        FakeKeyEventPoster keys;
+        FakeHud hud;
+        FrontAppPaster paster{workspace, keys, queue, hud};
+        auto front = workspace.makeApplication(
+            {"xterm", "XTerm", c.frontProcess, ActivationPolicy::Regular, c.frontWindow});
+        auto target = workspace.makeApplication(
+            {"xterm", "XTerm", c.targetProcess, ActivationPolicy::Regular, c.targetWindow});
+        workspace.bringToFront(front);
+        workspace.setActivationDelay(-1); // the front one stays in front
+        paster.activateAndPaste(target, FrontAppPaster::pickerDelay);
+        queue.advance(1.0);
+        EXPECT_EQ(keys.postedChords().size(), c.pasted ? 1u : 0u);
+        EXPECT_EQ(hud.messages(),
+                  c.pasted ? std::vector<FakeHud::Message>{} : std::vector<FakeHud::Message>{notInFront});
+    }
+}
+
 TEST_F(FrontAppPasterTest, GivesUpAfterFiveChecksAndTellsTheUser)
 {
     workspace.setActivationDelay(-1); // never comes to the front
