@@ -17,6 +17,10 @@ public:
     explicit CharacterLayout(const std::vector<std::string_view>& lines)
     {
         m_lines.reserve(lines.size());
+        std::size_t wideBytes = 0;
+        for (std::string_view line : lines)
+            wideBytes += charactersAreBytes(line) ? 0 : line.size();
+        m_ends.reserve(wideBytes); // at most one end per byte; grown once, not copied as it doubles
         std::vector<std::size_t> ends;
         for (std::string_view line : lines) {
             if (charactersAreBytes(line)) {

@@ -285,6 +285,7 @@ void characterEnds(std::string_view line, std::vector<std::size_t>& ends)
         ends = text::graphemeEnds(line);
         return;
     }
+    ends.reserve(line.size()); // no more characters than bytes: one allocation, not a doubling series
     std::size_t offset = 0;
     while (offset < line.size()) {
         text::decodeUtf8(line, offset);
