@@ -218,6 +218,19 @@ bool isLineTerminator(char32_t c)
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+std::size_t finalLineTerminatorLength(std::string_view utf8)
+{
+    if (utf8.ends_with("\r\n"))
+        return 2;
+    if (!utf8.empty() && utf8.back() >= '\n' && utf8.back() <= '\r')
+        return 1;
+    if (utf8.ends_with("\u0085"))
+        return 2;
+    if (utf8.ends_with("\u2028") || utf8.ends_with("\u2029"))
+        return 3;
+    return 0;
+}
+
 std::string_view trimSpaces(std::string_view utf8)
 {
     return trim(utf8, isSpace);

@@ -42,6 +42,21 @@ bool containsSpaceOrNewline(std::string_view utf8);
 // sequence yields U+FFFD and advances past that sequence, at least one byte.
 char32_t decodeUtf8(std::string_view utf8, std::size_t& offset);
 
+// decodeUtf8 with an ASCII byte read in place, for loops over mostly ASCII text.
+inline char32_t nextScalar(std::string_view utf8, std::size_t& offset)
+{
+    const auto byte = static_cast<unsigned char>(utf8[offset]);
+    if (byte < 0x80) {
+        ++offset;
+        return byte;
+    }
+    return decodeUtf8(utf8, offset);
+}
+
+// The length in bytes of one line terminator that ends the text (CR LF counts as one), or 0: where
+// "$" also matches in an ICU pattern without multi-line mode.
+std::size_t finalLineTerminatorLength(std::string_view utf8);
+
 // Appends the UTF-8 form of a scalar; a surrogate or a value past U+10FFFF appends U+FFFD.
 void appendUtf8(std::string& out, char32_t scalar);
 

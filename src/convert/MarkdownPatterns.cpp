@@ -49,25 +49,10 @@ bool isAsciiWhiteSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The length of a line terminator that ends the text, where "$" also matches (CR LF counts as one),
-// or 0.
-std::size_t finalLineTerminatorLength(std::string_view text)
-{
-    if (text.ends_with("\r\n"))
-        return 2;
-    if (!text.empty() && text.back() >= '\n' && text.back() <= '\r')
-        return 1;
-    if (text.ends_with("\u0085"))
-        return 2;
-    if (text.ends_with("\u2028") || text.ends_with("\u2029"))
-        return 3;
-    return 0;
-}
-
 // Removes a final line terminator, as "$" may stand before one.
 std::string_view beforeFinalLineTerminator(std::string_view text)
 {
-    return text.substr(0, text.size() - finalLineTerminatorLength(text));
+    return text.substr(0, text.size() - text::finalLineTerminatorLength(text));
 }
 
 } // namespace
@@ -85,7 +70,7 @@ bool matchesHorizontalRule(std::string_view text)
     if (run == std::string_view::npos)
         return true;
     const std::string_view rest = text.substr(run);
-    return finalLineTerminatorLength(rest) == rest.size();
+    return text::finalLineTerminatorLength(rest) == rest.size();
 }
 
 bool matchesAutolinkScheme(std::string_view text)
@@ -139,7 +124,8 @@ bool matchesTableSeparator(std::string_view text)
         return std::all_of(line.begin() + 1, line.end() - 1,
                            [](char c) { return isAsciiWhiteSpace(c) || c == ':' || c == '|' || c == '-'; });
     };
-    return whole(text) || (finalLineTerminatorLength(text) > 0 && whole(beforeFinalLineTerminator(text)));
+    return whole(text) ||
+           (text::finalLineTerminatorLength(text) > 0 && whole(beforeFinalLineTerminator(text)));
 }
 
 std::optional<std::size_t> bulletMarkerLength(std::string_view text)
@@ -179,7 +165,7 @@ std::string withoutClosingHashes(std::string_view text)
     // A match ends where "$" matches, so it is the white space and hashes just before the end (or a
     // final line terminator); the search is confined to that window, which keeps ICU from trying
     // every start in a long run of white space.
-    const std::size_t hashesEnd = text.size() - finalLineTerminatorLength(text);
+    const std::size_t hashesEnd = text.size() - text::finalLineTerminatorLength(text);
     std::size_t hashesBegin = hashesEnd;
     while (hashesBegin > 0 && text[hashesBegin - 1] == '#')
         --hashesBegin;

@@ -15,37 +15,13 @@ bool isWhiteSpace(char32_t c)
     return text::isSpaceOrNewline(c);
 }
 
-// The scalar at `offset`, which moves past it.
-char32_t next(std::string_view text, std::size_t& offset)
-{
-    const auto byte = static_cast<unsigned char>(text[offset]);
-    if (byte < 0x80) {
-        ++offset;
-        return byte;
-    }
-    return text::decodeUtf8(text, offset);
-}
-
-// The length of one line terminator that ends the text (CR LF counts as one), or 0. Without
-// multi-line mode "$" matches at the end and just before such a terminator.
-std::size_t finalLineTerminatorLength(std::string_view text)
-{
-    if (text.ends_with("\r\n"))
-        return 2;
-    if (!text.empty() && text.back() >= '\n' && text.back() <= '\r')
-        return 1;
-    if (text.ends_with("\u0085"))
-        return 2;
-    if (text.ends_with("\u2028") || text.ends_with("\u2029"))
-        return 3;
-    return 0;
-}
-
+// Without multi-line mode "$" matches at the end and just before a line terminator that ends the
+// text.
 template <typename Whole> bool matchesUpToEnd(std::string_view text, Whole whole)
 {
     if (whole(text))
         return true;
-    const std::size_t terminator = finalLineTerminatorLength(text);
+    const std::size_t terminator = text::finalLineTerminatorLength(text);
     return terminator > 0 && whole(text.substr(0, text.size() - terminator));
 }
 
@@ -54,7 +30,7 @@ bool isNumberBody(std::string_view text)
 {
     bool digitLast = false;
     for (std::size_t offset = 0; offset < text.size();) {
-        const char32_t c = next(text, offset);
+        const char32_t c = text::nextScalar(text, offset);
         if (text::isDecimalDigit(c))
             digitLast = true;
         else if (c == '.' || c == ',')
@@ -85,7 +61,7 @@ bool takeDigits(std::string_view& text, std::size_t most)
     std::size_t offset = 0;
     while (offset < text.size()) {
         std::size_t after = offset;
-        if (!text::isDecimalDigit(next(text, after)))
+        if (!text::isDecimalDigit(text::nextScalar(text, after)))
             break;
         offset = after;
         if (++count > most)
@@ -117,7 +93,7 @@ std::size_t skipWhiteSpace(std::string_view text, std::size_t offset, std::size_
 {
     while (offset < end) {
         std::size_t after = offset;
-        if (!isWhiteSpace(next(text, after)))
+        if (!isWhiteSpace(text::nextScalar(text, after)))
             break;
         offset = after;
     }
@@ -181,15 +157,15 @@ std::optional<KeyValueLine> keyValueLine(std::string_view line)
     if (valueBegin == colon + 1 || valueBegin == line.size())
         return std::nullopt;
     std::size_t valueEnd = valueBegin;
-    next(line, valueEnd); // not white space, so not a line terminator
+    text::nextScalar(line, valueEnd); // not white space, so not a line terminator
     while (valueEnd < line.size()) {
         std::size_t after = valueEnd;
-        if (text::isLineTerminator(next(line, after)))
+        if (text::isLineTerminator(text::nextScalar(line, after)))
             break;
         valueEnd = after;
     }
     const std::string_view rest = line.substr(valueEnd);
-    if (!rest.empty() && finalLineTerminatorLength(rest) != rest.size())
+    if (!rest.empty() && text::finalLineTerminatorLength(rest) != rest.size())
         return std::nullopt;
     const std::string_view value = line.substr(valueBegin, valueEnd - valueBegin);
 
@@ -202,7 +178,7 @@ std::optional<KeyValueLine> keyValueLine(std::string_view line)
         std::size_t characters = 0;
         bool tab = false;
         for (std::size_t offset = keyBegin; offset < colon;) {
-            const char32_t c = next(line, offset);
+            const char32_t c = text::nextScalar(line, offset);
             ++characters;
             tab = tab || c == '\t';
             if (!isWhiteSpace(c)) {
@@ -219,7 +195,7 @@ std::optional<KeyValueLine> keyValueLine(std::string_view line)
     std::size_t keyEnd = 0;
     for (std::size_t offset = 0; offset < colon;) {
         const std::size_t at = offset;
-        if (next(line, offset) != '\t') {
+        if (text::nextScalar(line, offset) != '\t') {
             keyStart = at;
             keyEnd = offset;
         }

@@ -21,16 +21,6 @@ bool isLineBreak(char32_t c)
     return c < 0x80 ? c >= '\n' && c <= '\r' : text::isSpaceOrNewline(c) && !text::isSpace(c);
 }
 
-char32_t next(std::string_view text, std::size_t& offset)
-{
-    const auto byte = static_cast<unsigned char>(text[offset]);
-    if (byte < 0x80) {
-        ++offset;
-        return byte;
-    }
-    return text::decodeUtf8(text, offset);
-}
-
 bool isContinuation(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -41,7 +31,7 @@ template <typename InClass> std::string_view trimmed(std::string_view text, InCl
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t after = begin;
-        if (!inClass(next(text, after)))
+        if (!inClass(text::nextScalar(text, after)))
             break;
         begin = after;
     }
@@ -53,7 +43,7 @@ template <typename InClass> std::string_view trimmed(std::string_view text, InCl
         while (start > begin && end - start < 4 && isContinuation(text[start]))
             --start;
         std::size_t after = start;
-        const char32_t last = next(text, after);
+        const char32_t last = text::nextScalar(text, after);
         if (after != end || !inClass(last))
             break;
         end = start;
@@ -81,7 +71,7 @@ std::string_view trimLineBreaks(std::string_view text)
 bool isBlank(std::string_view text)
 {
     for (std::size_t offset = 0; offset < text.size();) {
-        if (!isSpaceOrNewline(next(text, offset)))
+        if (!isSpaceOrNewline(text::nextScalar(text, offset)))
             return false;
     }
     return true;
