@@ -89,16 +89,21 @@ std::string nestedElements(std::size_t size)
     return repeatedTo(size, "", staircase + "\n");
 }
 
-// Lists inside items inside lists, none closed.
+// Staircases of lists 120 deep (240 elements), each item a word and the next list.
 std::string nestedLists(std::size_t size)
 {
-    return repeatedTo(size, "", "<ul><li>x ");
+    std::string staircase;
+    for (int level = 0; level < 120; ++level)
+        staircase += "<ul><li>punkt ";
+    for (int level = 0; level < 120; ++level)
+        staircase += "</li></ul>";
+    return repeatedTo(size, "", staircase + "\n");
 }
 
-// Inline elements opened and never closed, the parser's repair nests them.
+// Paragraphs of inline elements opened and never closed; the next paragraph closes them.
 std::string unclosedInline(std::size_t size)
 {
-    return repeatedTo(size, "<p>", "<b>fet <i>kursiv <a href=\"#a\">lenke <span>tekst ");
+    return repeatedTo(size, "", "<p><b>fet <i>kursiv <a href=\"#a\">lenke <span>tekst <em>vekt <code>kode\n");
 }
 
 // Blocks opened and never closed, each closed by the parser when the next comes.
