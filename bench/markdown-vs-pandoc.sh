@@ -8,9 +8,12 @@
 #   RUNS=5          runs of each whole process (the median is shown); pandoc gets at most 3
 #   IN_PROCESS=0    whole processes only
 #   PANDOC_LIMIT=60 seconds pandoc may spend on one hostile input before it is stopped
+#   INSTRUCTIONS=1  also count the instructions of one conversion (Converter::convert) of every
+#                   input at every size under callgrind: growth that the load of a shared machine
+#                   cannot blur (a few minutes; needs valgrind)
 #
-# pandoc is a reference for this benchmark only, not a build or test dependency: when it is missing
-# the script says so and installs Debian's package with apt-get.
+# pandoc (and valgrind, for INSTRUCTIONS=1) serve this benchmark only and are no build or test
+# dependency: when one is missing the script says so and installs Debian's package with apt-get.
 set -euo pipefail
 
 build=${1:-build}
@@ -26,13 +29,17 @@ for program in "$build/src/brimla" "$build/bench/rich_bench" "$build/bench/rich_
     exit 1
   fi
 done
-if ! command -v pandoc > /dev/null; then
-  echo "markdown-vs-pandoc: pandoc, the reference of this benchmark, is not installed; installing Debian's package" >&2
-  sudo=""
+installOnDemand() {
+  local program=$1 why=$2
+  command -v "$program" > /dev/null && return
+  echo "markdown-vs-pandoc: $program, $why, is not installed; installing Debian's package $program" >&2
+  local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends pandoc
-fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$program"
+}
+installOnDemand pandoc "the reference of this benchmark"
+[ "${INSTRUCTIONS:-0}" = 0 ] || installOnDemand valgrind "which counts the instructions"
 
 work=$(mktemp -d /tmp/brimla-markdown-vs-pandoc.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -98,4 +105,27 @@ if [ "${IN_PROCESS:-1}" != 0 ]; then
   echo
   "$build/bench/rich_bench" --benchmark_filter='^(html|rtf|pandoc)' --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true 2>&1 | grep -E '^(Benchmark|-+$)|_median'
+fi
+
+if [ "${INSTRUCTIONS:-0}" != 0 ]; then
+  echo
+  echo "# Instructions of one Converter::convert, in millions (callgrind)"
+  echo
+  echo "| input | ${sizes[0]} | ${sizes[1]} | ${sizes[2]} |"
+  echo "|---|---|---|---|"
+  for route in htmlConvert rtfConvert; do
+    for name in $("$build/bench/rich_bench" --benchmark_list_tests | awk -F/ -v r="$route" '$1 == r { print $2 }' | uniq); do
+      row="| $route/$name"
+      for size in "${sizes[@]}"; do
+        benchmark="$route/$name/$size"
+        valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" --toggle-collect='brimla::Converter::convert*' \
+          "$build/bench/rich_bench" --benchmark_filter="^$benchmark\$" --benchmark_min_time=0.01 > "$work/callgrind.log" 2>&1
+        iterations=$(awk -v b="$benchmark" '$1 == b { print $(NF - 1) }' "$work/callgrind.log")
+        total=$(awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind")
+        # The benchmark converts once more before its iterations, to check the output.
+        row+=" | $(awk -v t="$total" -v n="$iterations" 'BEGIN { printf "%.1f", t / (n + 1) / 1e6 }')"
+      done
+      echo "$row |"
+    done
+  done
 fi
