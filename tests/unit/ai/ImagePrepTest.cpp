@@ -265,12 +265,15 @@ std::optional<Pixels> decodedByStb(const Bytes& bytes)
 // The JPEG with an Exif block in front whose only entry is the given orientation.
 Bytes withExifOrientation(const Bytes& jpeg, std::uint8_t orientation)
 {
-    Bytes out(jpeg.begin(), jpeg.begin() + 2); // the start-of-image marker
-    out.insert(
-        out.end(),
-        {0xFF, 0xE1, 0,    34,   'E', 'x', 'i', 'f', 0, 0, 'M', 'M',         0, 42, 0, 0, 0, 8, // TIFF header
-         0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   orientation, 0, 0, // Orientation, SHORT
-         0,    0,    0,    0});                                                    // no next directory
+    const Bytes segment{0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0};      // APP1 of 34 bytes
+    const Bytes tiffHeader{'M', 'M', 0, 42, 0, 0, 0, 8};                   // big-endian, directory at 8
+    const Bytes entry{0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0}; // Orientation, one SHORT
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);                             // the start-of-image marker
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), tiffHeader.begin(), tiffHeader.end());
+    out.insert(out.end(), {0, 1}); // one entry
+    out.insert(out.end(), entry.begin(), entry.end());
+    out.insert(out.end(), {0, 0, 0, 0}); // no next directory
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
 }
