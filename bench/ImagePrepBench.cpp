@@ -1,7 +1,10 @@
-// ImagePrep::prepare on a 4000 × 3000 screenshot (PNG) and photo (JPEG), and the stb steps it is
-// made of, measured one by one, to show where its time goes. Figures in docs/performance.md.
+// ImagePrep::prepare on a 4000 × 3000 screenshot (PNG) and photo (JPEG), and the steps it is made
+// of (decoding with libpng or libjpeg-turbo, scaling and encoding with stb), measured one by one, to
+// show where its time goes; stb's decoder, which read both before, beside them. Figures in
+// docs/performance.md.
 
 #include "AIBenchInputs.h"
+#include "ai/ImageDecoding.h"
 #include "ai/ImagePrep.h"
 #include "base/Base64.h"
 
@@ -110,8 +113,22 @@ Bytes jpeg(const Pixels& pixels)
     return out;
 }
 
-// Decoding alone, without the copy ImagePrep makes of the pixels.
 void decode(benchmark::State& state, Picture picture)
+{
+    const Bytes& data = input(picture);
+    for (auto _ : state) {
+        std::optional<brimla::Pixels> pixels = decodeImage(data);
+        benchmark::DoNotOptimize(pixels);
+    }
+    const std::optional<brimla::Pixels> pixels = decodeImage(data);
+    require(pixels.has_value(), "the picture does not decode");
+    state.counters["channels"] = pixels->channels;
+}
+BENCHMARK_CAPTURE(decode, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+
+// stb's decoder, which read PNG and JPEG before they had readers of their own.
+void decodeStb(benchmark::State& state, Picture picture)
 {
     const Bytes& data = input(picture);
     for (auto _ : state) {
@@ -126,8 +143,8 @@ void decode(benchmark::State& state, Picture picture)
     const Pixels pixels = decoded(data);
     state.counters["channels"] = pixels.channels;
 }
-BENCHMARK_CAPTURE(decode, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decode, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeStb, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeStb, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
 
 void resize(benchmark::State& state, Picture picture)
 {

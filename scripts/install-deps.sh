@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build ccache g++ pkg-config
   # core libraries
   libicu-dev libsqlite3-dev nlohmann-json3-dev libxml2-dev libplist-dev libcurl4-openssl-dev libstb-dev
-  libtiff-dev libwebp-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 libcpp-httplib-dev
   # desktop application: Qt 6 (its Gui CMake package needs the OpenGL headers of libgl-dev), TIFF

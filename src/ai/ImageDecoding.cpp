@@ -1,5 +1,7 @@
 #include "ai/ImageDecoding.h"
 
+#include "ai/ImageDecodingDetail.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -11,12 +13,50 @@
 #include <webp/decode.h>
 
 namespace brimla {
+namespace image_decoding {
+
+bool acceptableSize(std::int64_t width, std::int64_t height)
+{
+    constexpr auto limit = static_cast<std::int64_t>(maxDecodedPixels);
+    return width > 0 && height > 0 && width <= limit && height <= limit / width;
+}
+
+std::size_t byteCount(ImagePrep::Size size, int channels)
+{
+    return static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) *
+           static_cast<std::size_t>(channels);
+}
+
+} // namespace image_decoding
+
 namespace {
+
+using namespace image_decoding;
 
 bool hasBytesAt(const Bytes& bytes, std::size_t offset, std::string_view expected)
 {
     return bytes.size() >= offset + expected.size() &&
            std::memcmp(bytes.data() + offset, expected.data(), expected.size()) == 0;
+}
+
+bool isPng(const Bytes& bytes)
+{
+    return hasBytesAt(bytes, 0, "\x89PNG\r\n\x1A\n");
+}
+
+bool isJpeg(const Bytes& bytes)
+{
+    return hasBytesAt(bytes, 0, "\xFF\xD8\xFF");
+}
+
+bool isGif(const Bytes& bytes)
+{
+    return hasBytesAt(bytes, 0, "GIF87a") || hasBytesAt(bytes, 0, "GIF89a");
+}
+
+bool isBmp(const Bytes& bytes)
+{
+    return hasBytesAt(bytes, 0, "BM");
 }
 
 bool isTiff(const Bytes& bytes)
@@ -28,19 +68,6 @@ bool isTiff(const Bytes& bytes)
 bool isWebp(const Bytes& bytes)
 {
     return hasBytesAt(bytes, 0, "RIFF") && hasBytesAt(bytes, 8, "WEBP");
-}
-
-// Divides rather than multiplies, so sizes whose product overflows are refused too.
-bool acceptableSize(std::int64_t width, std::int64_t height)
-{
-    constexpr auto limit = static_cast<std::int64_t>(maxDecodedPixels);
-    return width > 0 && height > 0 && width <= limit && height <= limit / width;
-}
-
-std::size_t byteCount(ImagePrep::Size size, int channels)
-{
-    return static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) *
-           static_cast<std::size_t>(channels);
 }
 
 // libtiff reads through these from the bytes in memory, as from a read-only file.
@@ -179,6 +206,8 @@ std::optional<Pixels> decodeWebp(const Bytes& bytes)
     return pixels;
 }
 
+// GIF (its first frame) and BMP, whose signatures the caller has checked. stb picks its reader by
+// the data's first bytes as well, and none of its other readers takes these.
 std::optional<Pixels> decodeWithStb(const Bytes& bytes)
 {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
@@ -203,11 +232,17 @@ std::optional<Pixels> decodeWithStb(const Bytes& bytes)
 
 std::optional<Pixels> decodeImage(const Bytes& bytes)
 {
+    if (isPng(bytes))
+        return image_decoding::decodePng(bytes);
+    if (isJpeg(bytes))
+        return image_decoding::decodeJpeg(bytes);
     if (isTiff(bytes))
         return decodeTiff(bytes);
     if (isWebp(bytes))
         return decodeWebp(bytes);
-    return decodeWithStb(bytes);
+    if (isGif(bytes) || isBmp(bytes))
+        return decodeWithStb(bytes);
+    return std::nullopt;
 }
 
 } // namespace brimla

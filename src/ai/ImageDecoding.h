@@ -21,10 +21,11 @@ struct Pixels {
 // claiming a vast image cannot make us allocate gigabytes (at 4 channels this is 400 MB).
 inline constexpr std::uint64_t maxDecodedPixels = 100'000'000;
 
-// The first image or page of the data: TIFF with libtiff, WebP with libwebp, recognised by their
-// first bytes; anything else with stb (PNG, JPEG, GIF, BMP, TGA, PSD, PNM). None when the data is
-// not a readable image or has more than maxDecodedPixels pixels. Reads only memory and writes
-// nothing to standard error.
+// The first image or page of the data, the format recognised by its first bytes: PNG with libpng,
+// JPEG with libjpeg-turbo, TIFF with libtiff, WebP with libwebp, GIF and BMP with stb. None for any
+// other format (stb's other readers are never reached), when the data is not a readable image, or
+// when it has more than maxDecodedPixels pixels. Reads only memory and writes nothing to standard
+// error.
 std::optional<Pixels> decodeImage(const Bytes& bytes);
 
 } // namespace brimla

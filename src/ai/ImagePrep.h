@@ -7,10 +7,10 @@
 
 namespace brimla {
 
-// Makes an image file fit for a request: the first image or page of PNG, JPEG, GIF, BMP, TGA,
-// PSD, PNM, TIFF or WebP data (at most 100,000,000 pixels), its longer side brought down to 1568
-// pixels, as PNG, or as JPEG when the PNG would exceed 4,000,000 bytes. Synchronous and
-// CPU-bound: run it off the main thread.
+// Makes an image file fit for a request: the first image or page of PNG, JPEG, TIFF, WebP, GIF or
+// BMP data (at most 100,000,000 pixels), its longer side brought down to 1568 pixels, as PNG, or as
+// JPEG when the PNG would exceed 4,000,000 bytes. Synchronous and CPU-bound: run it off the main
+// thread.
 class ImagePrep final {
 public:
     ImagePrep() = delete;

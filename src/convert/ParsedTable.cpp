@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -58,13 +59,20 @@ std::vector<std::string> ParsedTable::makeKeys(const std::optional<std::vector<s
     std::vector<std::string> keys;
     keys.reserve(width);
     std::unordered_set<std::string> taken;
+    // Per candidate, the suffix to try next: every smaller one is already taken, so counting from 2
+    // again each time would make a header repeated n times cost n² look-ups.
+    std::unordered_map<std::string, std::size_t> nextSuffix;
     for (std::size_t i = 0; i < width; ++i) {
         std::string candidate = keyCandidate(headers, i);
         if (candidate.empty())
             candidate = "column_" + std::to_string(i + 1);
         std::string key = candidate;
-        for (std::size_t suffix = 2; taken.contains(key); ++suffix)
-            key = candidate + "_" + std::to_string(suffix);
+        if (taken.contains(key)) {
+            std::size_t& suffix = nextSuffix.try_emplace(candidate, 2).first->second;
+            do
+                key = candidate + "_" + std::to_string(suffix++);
+            while (taken.contains(key));
+        }
         taken.insert(key);
         keys.push_back(std::move(key));
     }

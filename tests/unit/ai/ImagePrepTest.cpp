@@ -1,5 +1,6 @@
 #include "ai/ImagePrep.h"
 
+#include "ai/ImageDecoding.h"
 #include "base/Base64.h"
 #include "support/TempDir.h"
 
@@ -10,6 +11,7 @@
 #include <stb_image_write.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace brimla {
 namespace {
@@ -119,6 +121,34 @@ TEST(ImagePrepTest, photoWhosePngIsTooLargeIsSentAsJpeg)
     EXPECT_EQ(decoded.height, 1000);
 }
 
+// Two-by-two pictures in formats that stb would read but that are not taken: no clipboard offers
+// them, and their readers are where stb's memory-safety faults were found.
+Bytes portablePixmap()
+{
+    return bytesFromString("P6\n2 2\n255\n" + std::string(12, '\x80'));
+}
+
+Bytes targa()
+{
+    Bytes out{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0}; // uncompressed true colour
+    out.resize(out.size() + 12, 0x80);
+    return out;
+}
+
+Bytes photoshopDocument()
+{
+    Bytes out = bytesFromString("8BPS\0\x01\0\0\0\0\0\0"sv);           // version 1
+    out.insert(out.end(), {0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 8, 0, 3}); // three channels, 2 x 2, 8 bits, RGB
+    out.resize(out.size() + 3 * 4 + 2, 0); // no mode data, resources or layers; raw planes
+    out.resize(out.size() + 3 * 4, 0x80);
+    return out;
+}
+
+Bytes radianceHdr()
+{
+    return bytesFromString("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n" + std::string(16, '\x80'));
+}
+
 TEST(ImagePrepTest, readsTheCommonFormatsAndRefusesOtherData)
 {
     const int width = 40;
@@ -149,6 +179,22 @@ TEST(ImagePrepTest, readsTheCommonFormatsAndRefusesOtherData)
     Bytes truncatedPng = encodePng(width, height, Content::flat);
     truncatedPng.resize(20);
     EXPECT_FALSE(ImagePrep::prepare(truncatedPng));
+
+    const std::vector<std::pair<std::string, Bytes>> otherFormats{
+        {"PNM", portablePixmap()},
+        {"TGA", targa()},
+        {"PSD", photoshopDocument()},
+        {"HDR", radianceHdr()},
+    };
+    for (const auto& [name, bytes] : otherFormats) {
+        // Sound pictures, so the refusal is for their format.
+        int stbWidth = 0, stbHeight = 0, stbChannels = 0;
+        EXPECT_TRUE(stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &stbWidth, &stbHeight,
+                                          &stbChannels))
+            << name;
+        EXPECT_EQ(stbWidth, 2) << name;
+        EXPECT_FALSE(ImagePrep::prepare(bytes)) << name;
+    }
 }
 
 Bytes readImage(const std::string& name)
@@ -202,6 +248,83 @@ TEST(ImagePrepTest, readsTiffAndWebpFiles)
     }
 }
 
+// What stb made of the data: PNG and JPEG went through it before they had their own readers.
+std::optional<Pixels> decodedByStb(const Bytes& bytes)
+{
+    int width = 0, height = 0, channels = 0;
+    unsigned char* loaded =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 0);
+    if (!loaded)
+        return std::nullopt;
+    Pixels pixels{{width, height}, channels, {}};
+    pixels.data.assign(loaded, loaded + static_cast<std::size_t>(width) * height * channels);
+    stbi_image_free(loaded);
+    return pixels;
+}
+
+// The JPEG with an Exif block in front whose only entry is the given orientation.
+Bytes withExifOrientation(const Bytes& jpeg, std::uint8_t orientation)
+{
+    const Bytes segment{0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0};      // APP1 of 34 bytes
+    const Bytes tiffHeader{'M', 'M', 0, 42, 0, 0, 0, 8};                   // big-endian, directory at 8
+    const Bytes entry{0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0}; // Orientation, one SHORT
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);                             // the start-of-image marker
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), tiffHeader.begin(), tiffHeader.end());
+    out.insert(out.end(), {0, 1}); // one entry
+    out.insert(out.end(), entry.begin(), entry.end());
+    out.insert(out.end(), {0, 0, 0, 0}); // no next directory
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+TEST(ImagePrepTest, pngAndJpegVariantsDecodeAsBefore)
+{
+    // libjpeg-turbo's inverse transform, upsampling and colour conversion round a little
+    // differently from stb's.
+    constexpr int jpegTolerance = 2;
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        int channels;
+        int tolerance;
+    };
+    const std::vector<Case> cases{
+        {"rgb.png", readImage("rgb.png"), 3, 0},
+        {"deep.png", readImage("deep.png"), 3, 0}, // 16 bits: the high byte of each sample, as stb kept it
+        {"deep-alpha.png", readImage("deep-alpha.png"), 4, 0},
+        {"rgb-trns.png", readImage("rgb-trns.png"), 4, 0}, // a transparent colour becomes alpha
+        {"interlaced.png", readImage("interlaced.png"), 3, 0},
+        {"gray.png", readImage("gray.png"), 1, 0},
+        {"gray-1bit.png", readImage("gray-1bit.png"), 1, 0}, // scaled to 0 and 255
+        {"gray-alpha.png", readImage("gray-alpha.png"), 2, 0},
+        {"gray-trns.png", readImage("gray-trns.png"), 2, 0},
+        {"palette.png", readImage("palette.png"), 3, 0},
+        {"palette-alpha.png", readImage("palette-alpha.png"), 4, 0},
+        {"photo.jpg", readImage("photo.jpg"), 3, jpegTolerance},
+        {"gray.jpg", readImage("gray.jpg"), 1, jpegTolerance},
+        {"progressive.jpg", readImage("progressive.jpg"), 3, jpegTolerance},
+        {"cmyk.jpg", readImage("cmyk.jpg"), 3, jpegTolerance}, // brought to RGB
+        // Rows stay in the order stored, as stb left them: the orientation is not applied.
+        {"photo.jpg turned by Exif", withExifOrientation(readImage("photo.jpg"), 6), 3, jpegTolerance},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Pixels> before = decodedByStb(c.bytes);
+        const std::optional<Pixels> after = decodeImage(c.bytes);
+        ASSERT_TRUE(before) << c.name;
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_EQ(after->size, (Size{60, 40})) << c.name;
+        EXPECT_EQ(before->size, (Size{60, 40})) << c.name;
+        EXPECT_EQ(after->channels, c.channels) << c.name;
+        EXPECT_EQ(before->channels, c.channels) << c.name;
+        ASSERT_EQ(after->data.size(), before->data.size()) << c.name;
+        int largestDifference = 0;
+        for (std::size_t i = 0; i < after->data.size(); ++i)
+            largestDifference = std::max(largestDifference, std::abs(after->data[i] - before->data[i]));
+        EXPECT_LE(largestDifference, c.tolerance) << c.name;
+    }
+}
+
 void putLittleEndian(Bytes& out, std::uint32_t value, int byteCount)
 {
     for (int i = 0; i < byteCount; ++i)
@@ -243,15 +366,46 @@ Bytes webpClaimingItsLargestSize()
     return out;
 }
 
-TEST(ImagePrepTest, refusesDamagedTiffAndWebpQuietly)
+std::size_t offsetOf(const Bytes& bytes, std::string_view marker)
+{
+    const auto found =
+        std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end(),
+                    [](std::uint8_t byte, char wanted) { return byte == static_cast<std::uint8_t>(wanted); });
+    EXPECT_NE(found, bytes.end()) << marker;
+    return static_cast<std::size_t>(found - bytes.begin());
+}
+
+// The progressive fixture with its last scan repeated until there are more than 600 scans: each one
+// is a pass over the whole image, so such a file costs time out of all proportion to its size.
+Bytes jpegOfManyScans()
+{
+    const Bytes jpeg = readImage("progressive.jpg");
+    auto lastScan = jpeg.end();
+    for (auto at = jpeg.begin(); at + 1 < jpeg.end(); ++at)
+        if (at[0] == 0xFF && at[1] == 0xDA)
+            lastScan = at;
+    const auto end = jpeg.end() - 2; // the end-of-image marker
+    Bytes out(jpeg.begin(), end);
+    for (int copy = 0; copy < 600; ++copy)
+        out.insert(out.end(), lastScan, end);
+    out.insert(out.end(), end, jpeg.end());
+    return out;
+}
+
+TEST(ImagePrepTest, refusesDamagedImagesQuietly)
 {
     const Bytes tiff = readImage("rgb.tif");
     const Bytes webp = readImage("lossy.webp");
     const Bytes webpWithAlpha = readImage("lossless-alpha.webp");
+    const Bytes png = readImage("rgb.png");
+    const Bytes jpeg = readImage("photo.jpg");
     Bytes scribbledTiff = tiff;
     std::fill(scribbledTiff.begin() + 8, scribbledTiff.begin() + 108, 0xFF); // inside the LZW strip
     Bytes scribbledWebp = webp;
     std::fill(scribbledWebp.begin() + 40, scribbledWebp.end(), 0xFF);
+    Bytes scribbledPng = png;
+    const auto idat = static_cast<std::ptrdiff_t>(offsetOf(png, "IDAT"));
+    std::fill(scribbledPng.begin() + idat + 4, scribbledPng.begin() + idat + 24, 0xFF);
     const std::vector<std::pair<std::string, Bytes>> cases{
         {"tiff header only", bytesFromString("II*\0\x08\0\0\0"sv)},
         // libtiff writes the directory after the pixels, so this half has none.
@@ -261,11 +415,50 @@ TEST(ImagePrepTest, refusesDamagedTiffAndWebpQuietly)
         {"webp cut in half", Bytes(webp.begin(), webp.begin() + webp.size() / 2)},
         {"webp with alpha cut short", Bytes(webpWithAlpha.begin(), webpWithAlpha.begin() + 30)},
         {"webp with scribbled data", scribbledWebp},
+        {"png signature only", Bytes(png.begin(), png.begin() + 8)},
+        {"png cut in half", Bytes(png.begin(), png.begin() + png.size() / 2)},
+        {"png with a scribbled IDAT", scribbledPng},
+        {"jpeg start marker only", Bytes(jpeg.begin(), jpeg.begin() + 3)},
+        {"jpeg cut inside its tables", Bytes(jpeg.begin(), jpeg.begin() + 100)},
+        // libjpeg would fill in the rest; stb refused such a file, and so do we.
+        {"jpeg cut inside its scan", Bytes(jpeg.begin(), jpeg.end() - 100)},
+        {"jpeg of 600 scans", jpegOfManyScans()},
+        {"gif signature only", bytesFromString("GIF89a")},
+        {"bmp signature only", bytesFromString("BM")},
     };
     testing::internal::CaptureStderr();
     for (const auto& [name, bytes] : cases)
         EXPECT_FALSE(ImagePrep::prepare(bytes)) << name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+void putBigEndian(Bytes& out, std::size_t at, std::uint32_t value, int byteCount)
+{
+    for (int i = 0; i < byteCount; ++i)
+        out.at(at + static_cast<std::size_t>(i)) =
+            static_cast<std::uint8_t>(value >> (8 * (byteCount - 1 - i)));
+}
+
+// The PNG fixture with its header (and the header's checksum) claiming this size.
+Bytes pngClaiming(std::uint32_t width, std::uint32_t height)
+{
+    Bytes out = readImage("rgb.png");
+    const std::size_t header = offsetOf(out, "IHDR");
+    putBigEndian(out, header + 4, width, 4);
+    putBigEndian(out, header + 8, height, 4);
+    const auto checksum = crc32(0, out.data() + header, 4 + 13); // type and data
+    putBigEndian(out, header + 4 + 13, static_cast<std::uint32_t>(checksum), 4);
+    return out;
+}
+
+// The JPEG fixture with its frame header claiming this size.
+Bytes jpegClaiming(std::uint16_t width, std::uint16_t height)
+{
+    Bytes out = readImage("photo.jpg");
+    const std::size_t frame = offsetOf(out, "\xFF\xC0"sv); // baseline frame: length, precision, height, width
+    putBigEndian(out, frame + 5, height, 2);
+    putBigEndian(out, frame + 7, width, 2);
+    return out;
 }
 
 // Caps the process's address space a little above what it uses now, so that allocating gigabytes
@@ -296,6 +489,8 @@ TEST(ImagePrepTest, refusesHugeImagesBeforeAllocatingThem)
         {"tiff of 65536 x 65537", tiffClaiming(65536, 65537)}, // 65536 pixels when multiplied in 32 bits
         {"tiff of 20000 x 20000", tiffClaiming(20000, 20000)},
         {"webp of 16384 x 16384", webpClaimingItsLargestSize()},
+        {"png of 20000 x 20000", pngClaiming(20000, 20000)},
+        {"jpeg of 65500 x 65500", jpegClaiming(65500, 65500)},
     };
     const auto refusedWithinCap = [](const Bytes& bytes) {
         const AddressSpaceCap cap(512 << 20);
