@@ -2,7 +2,7 @@
 // three sizes to show linear growth; cmark-gfm (Debian package cmark-gfm) on the same document in
 // the same run, for comparison. Figures in docs/performance.md.
 
-#include "convert/MarkdownToHTML.h"
+#include "convert/markdown/MarkdownToHTML.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -6,9 +6,9 @@
 
 #include "RichBenchInputs.h"
 #include "convert/Converter.h"
-#include "convert/HTMLToMarkdown.h"
-#include "convert/HtmlTree.h"
-#include "convert/RTFToMarkdown.h"
+#include "convert/markdown/HTMLToMarkdown.h"
+#include "convert/html/HtmlTree.h"
+#include "convert/markdown/RTFToMarkdown.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

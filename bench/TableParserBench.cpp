@@ -3,8 +3,8 @@
 // same spreadsheet text.
 
 #include "TableBenchInputs.h"
-#include "convert/HtmlTree.h"
-#include "convert/TableParser.h"
+#include "convert/html/HtmlTree.h"
+#include "convert/table/TableParser.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // in time quadratic in it, at sizes a thousand times smaller.
 
 #include "base/Regex.h"
-#include "convert/TableParserDetail.h"
+#include "convert/table/TableParserDetail.h"
 
 #include <benchmark/benchmark.h>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "ai/AIConfig.h"
 #include "ai/AIError.h"
 #include "ai/PreparedImage.h"
-#include "convert/ParsedTable.h"
+#include "convert/table/ParsedTable.h"
 
 #include <functional>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "ai/AIConfig.h"
 #include "ai/AIStructurer.h"
 #include "convert/ConvertFlow.h"
-#include "paste/ClipboardSnapshot.h"
+#include "history/ClipboardSnapshot.h"
 
 #include <functional>
 

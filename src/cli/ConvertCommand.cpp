@@ -3,7 +3,7 @@
 #include "base/Bytes.h"
 #include "convert/ConvertFlow.h"
 #include "convert/Converter.h"
-#include "convert/HtmlBytes.h"
+#include "convert/html/HtmlBytes.h"
 #include "convert/WriteRich.h"
 
 #include <cerrno>

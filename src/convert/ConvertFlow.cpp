@@ -1,7 +1,7 @@
 #include "convert/ConvertFlow.h"
 
-#include "convert/JSONRenderer.h"
-#include "convert/MarkdownTableRenderer.h"
+#include "convert/table/JSONRenderer.h"
+#include "convert/table/MarkdownTableRenderer.h"
 
 namespace brimla {
 

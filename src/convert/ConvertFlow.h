@@ -1,8 +1,8 @@
 #pragma once
 
 #include "convert/Converter.h"
-#include "convert/ParsedTable.h"
-#include "paste/ClipboardSnapshot.h"
+#include "convert/table/ParsedTable.h"
+#include "history/ClipboardSnapshot.h"
 
 #include <optional>
 #include <string>

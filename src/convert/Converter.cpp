@@ -1,13 +1,13 @@
 #include "convert/Converter.h"
 
 #include "base/Text.h"
-#include "convert/HTMLToMarkdown.h"
-#include "convert/HtmlTree.h"
-#include "convert/JSONRenderer.h"
-#include "convert/MarkdownTableRenderer.h"
-#include "convert/RTFToMarkdown.h"
-#include "convert/TableParser.h"
-#include "convert/WebArchive.h"
+#include "convert/markdown/HTMLToMarkdown.h"
+#include "convert/html/HtmlTree.h"
+#include "convert/table/JSONRenderer.h"
+#include "convert/table/MarkdownTableRenderer.h"
+#include "convert/markdown/RTFToMarkdown.h"
+#include "convert/table/TableParser.h"
+#include "convert/html/WebArchive.h"
 
 #include <array>
 

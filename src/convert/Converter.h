@@ -1,7 +1,7 @@
 #pragma once
 
-#include "convert/ParsedTable.h"
-#include "paste/ClipboardSnapshot.h"
+#include "convert/table/ParsedTable.h"
+#include "history/ClipboardSnapshot.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "convert/WriteRich.h"
 
 #include "base/Bytes.h"
-#include "convert/HtmlTree.h"
-#include "convert/MarkdownToHTML.h"
+#include "convert/html/HtmlTree.h"
+#include "convert/markdown/MarkdownToHTML.h"
 #include "convert/rich/HtmlImporter.h"
 #include "convert/rich/RtfWriter.h"
 #include "platform/Pasteboard.h"

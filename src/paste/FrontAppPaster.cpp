@@ -1,6 +1,6 @@
 #include "paste/FrontAppPaster.h"
 
-#include "platform/Hud.h"
+#include "overlay/Hud.h"
 #include "platform/KeyEvents.h"
 #include "platform/Workspace.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ocr/HudSurface.h"
+#include "overlay/HudSurface.h"
 
 #include <QFont>
 #include <QPropertyAnimation>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ocr/SelectionTracker.h"
+#include "overlay/SelectionTracker.h"
 
 #include <QWidget>
 

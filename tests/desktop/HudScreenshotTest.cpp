@@ -2,7 +2,7 @@
 // <build>/artifacts/ and their pixels checked.
 
 #include "DesktopSupport.h"
-#include "ocr/HudController.h"
+#include "overlay/HudController.h"
 #include "platform/linux/QtMainQueue.h"
 #include "support/Process.h"
 #include "ui/HudWindow.h"

@@ -3,7 +3,7 @@
 
 #include "DesktopSupport.h"
 #include "base/Clock.h"
-#include "ocr/HudController.h"
+#include "overlay/HudController.h"
 #include "paste/FrontAppPaster.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/linux/QtMainQueue.h"

@@ -5,7 +5,7 @@
 #include "base/Clock.h"
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
-#include "paste/ClipboardSnapshot.h"
+#include "history/ClipboardSnapshot.h"
 #include "paste/ClipboardWriteBack.h"
 #include "platform/fake/MemoryUserSettings.h"
 #include "platform/linux/QtAccessibility.h"

@@ -17,7 +17,7 @@
 // - A line break is U+2028 inside its paragraph; a rule is an empty paragraph; an image is its alt
 //   text, or U+FFFC without one.
 
-#include "convert/HtmlTree.h"
+#include "convert/html/HtmlTree.h"
 #include "convert/rich/AttributedString.h"
 
 #include <string_view>

@@ -3,7 +3,7 @@
 // Where the cells of an HTML table sit: rows from the table itself and its head, body and foot
 // sections, columns after the cells that row- and column-spans from earlier cells cover.
 
-#include "convert/HtmlTree.h"
+#include "convert/html/HtmlTree.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Hud.h"
+#include "overlay/Hud.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // Runs every example of tests/data/html-to-markdown/examples.md (the file's introduction describes
 // its format), then hostile and untidy input.
 
-#include "convert/HTMLToMarkdown.h"
+#include "convert/markdown/HTMLToMarkdown.h"
 
-#include "convert/HtmlTree.h"
+#include "convert/html/HtmlTree.h"
 #include "support/ExampleFile.h"
 #include "support/TempDir.h"
 

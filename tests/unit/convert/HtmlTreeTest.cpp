@@ -1,6 +1,6 @@
-#include "convert/HtmlTree.h"
+#include "convert/html/HtmlTree.h"
 
-#include "convert/HtmlBytes.h"
+#include "convert/html/HtmlBytes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

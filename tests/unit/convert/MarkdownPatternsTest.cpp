@@ -2,11 +2,11 @@
 // string up to a length over the characters that matter (line terminators included, since "$"
 // also matches before a final one), and its characters against ICU's character boundaries.
 
-#include "convert/MarkdownPatterns.h"
+#include "convert/markdown/MarkdownPatterns.h"
 
 #include "base/Regex.h"
 #include "base/Text.h"
-#include "convert/MarkdownCharacters.h"
+#include "convert/markdown/MarkdownCharacters.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,8 +4,8 @@
 // easy to check by eye but quadratic. Both must give the same HTML.
 
 #include "base/Regex.h"
-#include "convert/MarkdownPatterns.h"
-#include "convert/MarkdownToHTML.h"
+#include "convert/markdown/MarkdownPatterns.h"
+#include "convert/markdown/MarkdownToHTML.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Markdown written to the clipboard as rich text and read back from its RTF gives the same Markdown,
 // for documents that both directions can express.
 
-#include "convert/RTFToMarkdown.h"
+#include "convert/markdown/RTFToMarkdown.h"
 #include "convert/WriteRich.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePasteboard.h"

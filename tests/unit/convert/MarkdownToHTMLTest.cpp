@@ -3,7 +3,7 @@
 // whole: nesting far deeper than a call stack allows, and the inputs that are quadratic for a
 // search from every opener.
 
-#include "convert/MarkdownToHTML.h"
+#include "convert/markdown/MarkdownToHTML.h"
 
 #include "support/ExampleFile.h"
 

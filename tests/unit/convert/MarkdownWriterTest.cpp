@@ -1,4 +1,4 @@
-#include "convert/MarkdownWriter.h"
+#include "convert/markdown/MarkdownWriter.h"
 
 #include <gtest/gtest.h>
 #include <string>

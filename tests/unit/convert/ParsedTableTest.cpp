@@ -1,4 +1,4 @@
-#include "convert/ParsedTable.h"
+#include "convert/table/ParsedTable.h"
 
 #include <gtest/gtest.h>
 #include <string>

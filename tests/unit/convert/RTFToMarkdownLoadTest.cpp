@@ -1,6 +1,6 @@
 // Rich text read from RTF and converted: what a word processor's copy turns into.
 
-#include "convert/RTFToMarkdown.h"
+#include "convert/markdown/RTFToMarkdown.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "convert/RTFToMarkdown.h"
+#include "convert/markdown/RTFToMarkdown.h"
 
-#include "convert/RTFToMarkdownDetail.h"
+#include "convert/markdown/RTFToMarkdownDetail.h"
 
 #include <climits>
 #include <gtest/gtest.h>

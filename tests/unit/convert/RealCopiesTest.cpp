@@ -1,7 +1,7 @@
 // One page copied by a browser and saved as RTF by a word processor: both give the same Markdown.
 
 #include "convert/Converter.h"
-#include "paste/ClipboardSnapshot.h"
+#include "history/ClipboardSnapshot.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "convert/JSONRenderer.h"
-#include "convert/MarkdownTableRenderer.h"
-#include "convert/ParsedTable.h"
+#include "convert/table/JSONRenderer.h"
+#include "convert/table/MarkdownTableRenderer.h"
+#include "convert/table/ParsedTable.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,10 +1,10 @@
 // Runs every example of tests/data/tables/examples.md: the input through the table parser, the
 // table through both renderers. The file's own introduction describes its format.
 
-#include "convert/HtmlTree.h"
-#include "convert/JSONRenderer.h"
-#include "convert/MarkdownTableRenderer.h"
-#include "convert/TableParser.h"
+#include "convert/html/HtmlTree.h"
+#include "convert/table/JSONRenderer.h"
+#include "convert/table/MarkdownTableRenderer.h"
+#include "convert/table/TableParser.h"
 #include "support/ExampleFile.h"
 #include "support/TempDir.h"
 

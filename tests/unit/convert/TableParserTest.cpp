@@ -1,11 +1,11 @@
 // The parser's steps where an example file is awkward: given grids, exact splitting, the patterns'
 // fast path against ICU, HTML spans and hostile input. Whole conversions are in examples.md.
 
-#include "convert/TableParser.h"
+#include "convert/table/TableParser.h"
 
 #include "base/Regex.h"
-#include "convert/HtmlTree.h"
-#include "convert/TableParserDetail.h"
+#include "convert/html/HtmlTree.h"
+#include "convert/table/TableParserDetail.h"
 
 #include <gtest/gtest.h>
 #include <random>

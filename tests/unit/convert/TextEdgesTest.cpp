@@ -1,4 +1,4 @@
-#include "convert/TextEdges.h"
+#include "convert/markdown/TextEdges.h"
 
 #include "base/Text.h"
 

@@ -1,4 +1,4 @@
-#include "convert/WebArchive.h"
+#include "convert/html/WebArchive.h"
 
 #include "convert/Converter.h"
 

@@ -1,4 +1,4 @@
-#include "paste/ClipboardSnapshot.h"
+#include "history/ClipboardSnapshot.h"
 
 #include "history/ClipboardItem.h"
 #include "paste/ClipboardWriteBack.h"

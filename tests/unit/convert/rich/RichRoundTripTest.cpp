@@ -1,7 +1,7 @@
 // Markdown → HTML document → rich text → RTF → rich text gives the rich text it started from: what
 // the RTF writer puts on the clipboard reads back through the RTF reader unchanged.
 
-#include "convert/HtmlTree.h"
+#include "convert/html/HtmlTree.h"
 #include "convert/WriteRich.h"
 #include "convert/rich/HtmlImporter.h"
 #include "convert/rich/RtfReader.h"

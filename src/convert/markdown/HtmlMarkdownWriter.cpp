@@ -1,0 +1,105 @@
+#include "convert/markdown/HtmlMarkdownWriter.h"
+
+#include "base/Text.h"
+#include "convert/markdown/MarkdownWriter.h"
+#include "convert/markdown/TextEdges.h"
+
+namespace brimla {
+
+namespace {
+
+// Unicode's White_Space property: exactly the "spaces and newlines" class.
+bool isWhiteSpace(char32_t c)
+{
+    return text::isSpaceOrNewline(c);
+}
+
+} // namespace
+
+void HtmlMarkdownWriter::text(std::string_view text)
+{
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const std::size_t start = offset;
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        bool white;
+        if (byte < 0x80) {
+            white = byte == ' ' || (byte >= '\t' && byte <= '\r');
+            ++offset;
+        } else {
+            white = isWhiteSpace(text::decodeUtf8(text, offset));
+        }
+        if (white) {
+            if (m_paragraph.empty())
+                m_leadingSpace = true;
+            else
+                m_pendingSpace = true;
+            continue;
+        }
+        payOwedSpace();
+        m_paragraph.append(text.substr(start, offset - start));
+    }
+}
+
+void HtmlMarkdownWriter::raw(std::string_view markup, bool leading, bool trailing)
+{
+    if (leading) {
+        if (m_paragraph.empty())
+            m_leadingSpace = true;
+        else
+            m_pendingSpace = true;
+    }
+    payOwedSpace();
+    m_paragraph += markup;
+    if (trailing)
+        m_pendingSpace = true;
+}
+
+void HtmlMarkdownWriter::block(std::string_view text)
+{
+    endParagraph();
+    const std::string_view trimmed = text_edges::trimLineBreaks(text);
+    if (!trimmed.empty())
+        m_blocks.emplace_back(trimmed);
+}
+
+void HtmlMarkdownWriter::endParagraph()
+{
+    const std::string_view trimmed = text_edges::trimSpacesAndNewlines(m_paragraph);
+    if (!trimmed.empty())
+        m_blocks.push_back(MarkdownWriter::escapeParagraphStart(trimmed));
+    m_paragraph.clear();
+    m_pendingSpace = false;
+    m_leadingSpace = false;
+}
+
+void HtmlMarkdownWriter::lineBreak()
+{
+    if (!m_paragraph.empty())
+        m_paragraph += "  \n";
+    m_pendingSpace = false;
+}
+
+void HtmlMarkdownWriter::image(std::string_view markup)
+{
+    if (!m_paragraph.empty() || m_pendingSpace)
+        m_paragraph += ' ';
+    m_paragraph += markup;
+    m_pendingSpace = true;
+}
+
+void HtmlMarkdownWriter::oweSpace()
+{
+    if (!m_paragraph.empty())
+        m_pendingSpace = true;
+}
+
+void HtmlMarkdownWriter::payOwedSpace()
+{
+    if (m_pendingSpace) {
+        m_paragraph += ' ';
+        m_pendingSpace = false;
+    }
+}
+
+} // namespace brimla
