@@ -37,7 +37,7 @@ cli="$build/src/brimla"
 reference="$build/bench/idle-timer-reference"
 readonly copy_pace=0.6 settle_seconds=5
 
-# shellcheck source=../scripts/lib/processes.sh
+# shellcheck source=scripts/lib/processes.sh
 source "$root/scripts/lib/processes.sh"
 
 usage() {
@@ -88,9 +88,9 @@ process_tree() {
 # sched_of PID: "cpu_ns slices" summed over the threads of PID (ended threads are not counted:
 # an idle program keeps its threads).
 sched_of() {
-  local cpu=0 slices=0 run waited count task
+  local cpu=0 slices=0 run count task
   for task in /proc/"$1"/task/*/schedstat; do
-    { read -r run waited count <"$task"; } 2>/dev/null || continue
+    { read -r run _ count <"$task"; } 2>/dev/null || continue
     cpu=$((cpu + run)) slices=$((slices + count))
   done
   echo "$cpu $slices"
@@ -220,6 +220,7 @@ side_by_side() {
   sleep "$settle_seconds"
 
   log "  idle ${idle_seconds} s"
+  # shellcheck disable=SC2034 # filled by snapshot
   local -A idle0_cpu idle0_slices idle1_cpu idle1_slices fill0_cpu fill0_slices fill1_cpu fill1_slices
   snapshot idle0
   sleep "$idle_seconds"
@@ -352,6 +353,7 @@ application() {
   log "  idle ${idle_seconds} s, $items items"
   start_app
   sleep "$settle_seconds"
+  # shellcheck disable=SC2034 # filled by snapshot
   local -A idle0_cpu idle0_slices idle1_cpu idle1_slices
   snapshot idle0
   sleep "$idle_seconds"
@@ -479,7 +481,8 @@ cell() {
   esac
 }
 row() {
-  local label="$1" kind="$2" line="| $1 |"
+  local label="$1" kind="$2" line
+  line="| $label |"
   for file in brimla-tray copyq-tray brimla-no-tray copyq-no-tray reference-tray; do
     line+=" $(cell "$file" "$kind") |"
   done
