@@ -126,7 +126,7 @@ TEST_F(AppDesktopTest, WaitsSilentlyForATrayThatComesLaterAndDocksInIt)
     auto app = launch();
     ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
         << app->standardError();
-    EXPECT_FALSE(logged(*app, "Tray icon shown"));
+    EXPECT_FALSE(logged(*app, "Tray icon shown")) << app->standardError();
 
     // Over four clipboard polls, nothing reaches the application's X connection: no request is
     // answered, so nothing is being asked.
@@ -134,8 +134,8 @@ TEST_F(AppDesktopTest, WaitsSilentlyForATrayThatComesLaterAndDocksInIt)
     const auto before = xcbReaderWakeUps(app->pid());
     ASSERT_TRUE(before.has_value());
     test::spin(2.0);
-    EXPECT_EQ(xcbReaderWakeUps(app->pid()), before);
-    EXPECT_FALSE(logged(*app, "Tray icon shown"));
+    EXPECT_EQ(xcbReaderWakeUps(app->pid()), before) << app->standardError();
+    EXPECT_FALSE(logged(*app, "Tray icon shown")) << app->standardError();
 
     ChildProcess trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                                    "200", "--height", "24"},
