@@ -137,9 +137,10 @@ TEST_F(AppDesktopTest, WaitsSilentlyForATrayThatComesLaterAndDocksInIt)
     EXPECT_EQ(xcbReaderWakeUps(app->pid()), before) << app->standardError();
     EXPECT_FALSE(logged(*app, "Tray icon shown")) << app->standardError();
 
-    ChildProcess trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                                   "200", "--height", "24"},
-                        {{"DISPLAY", display}});
+    ChildProcess trayer(
+        "trayer",
+        {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"},
+        {{"DISPLAY", display}});
     ASSERT_TRUE(waitUntil([&] { return logged(*app, "Tray icon shown after"); }, 15)) << app->standardError();
 
     // The icon's window is docked in the tray's panel.
