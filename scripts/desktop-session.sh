@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a private X desktop session and returns its exit status:
 #
-#   scripts/desktop-session.sh COMMAND [ARGS...]
+#   scripts/desktop-session.sh [--no-tray] COMMAND [ARGS...]
 #
 # The session, all inside one private D-Bus session bus (dbus-run-session):
 #   - Xvfb, 1280x1024x24, on a display number it picks itself (-displayfd): other X servers may be
@@ -9,7 +9,8 @@
 #   - openbox, for _NET_ACTIVE_WINDOW and real focus changes;
 #   - gnome-keyring's Secret Service, unlocked with a throw-away password (a locked keyring would
 #     open a password prompt on the display and hang the caller);
-#   - trayer, an XEmbed system tray, so tray icons can be shown and clicked.
+#   - trayer, an XEmbed system tray, so tray icons can be shown and clicked; --no-tray leaves it
+#     out (a desktop without a tray, as GNOME's default, or one whose tray comes later).
 #
 # COMMAND gets DISPLAY, DBUS_SESSION_BUS_ADDRESS, the session's XDG_RUNTIME_DIR and
 # QT_QPA_PLATFORM=xcb. It keeps the caller's HOME and XDG_CONFIG_HOME/XDG_DATA_HOME/XDG_CACHE_HOME:
@@ -31,7 +32,7 @@ readonly start_failed=125
 timeout="${BRIMLA_SESSION_TIMEOUT:-20}"
 
 usage() {
-  echo "usage: $0 COMMAND [ARGS...]" >&2
+  echo "usage: $0 [--no-tray] COMMAND [ARGS...]" >&2
   exit 2
 }
 
@@ -52,6 +53,11 @@ wait_for_exit() {
 # Outside the bus: make the session folder, start dbus-run-session with this script inside it.
 # ---------------------------------------------------------------------------------------------
 if [ "${1:-}" != "__inside-bus" ]; then
+  with_tray=1
+  if [ "${1:-}" = --no-tray ]; then
+    with_tray=0
+    shift
+  fi
   [ $# -ge 1 ] || usage
   for program in dbus-run-session dbus-send Xvfb openbox gnome-keyring-daemon trayer xprop xwininfo; do
     if ! command -v "$program" >/dev/null; then
@@ -76,7 +82,7 @@ if [ "${1:-}" != "__inside-bus" ]; then
   # As a background job dbus-run-session ignores Ctrl+C and so outlives the session's clean-up;
   # env restores SIGINT for the session itself.
   if { : 6<&0; } 2>/dev/null; then exec 5<&0; else exec 5</dev/null; fi # CI may close stdin
-  dbus-run-session -- env --default-signal=INT,QUIT bash "$self" __inside-bus "$session_dir" "$@" \
+  dbus-run-session -- env --default-signal=INT,QUIT bash "$self" __inside-bus "$session_dir" "$with_tray" "$@" \
     0<&5 5<&- 3>&1 4>&2 >"$session_dir/dbus.log" 2>&1 &
   bus_pid=$!
   exec 5<&-
@@ -100,7 +106,8 @@ fi
 # Inside the bus: start the daemons, run COMMAND, stop the daemons.
 # ---------------------------------------------------------------------------------------------
 session_dir="$2"
-shift 2
+with_tray="$3"
+shift 3
 exec 1>&3 2>&4 3>&- 4>&-
 echo $$ >"$session_dir/inner.pid"
 
@@ -213,13 +220,15 @@ wait_until gnome-keyring bash -c 'dbus-send --session --print-reply --dest=org.f
 
 # trayer takes the tray selection before it maps its panel, so a mapped panel means tray icons
 # can dock.
-start_daemon trayer trayer --edge top --align right --widthtype pixel --width 200 --height 24
 tray_panel_mapped() {
   local id
   id="$(xwininfo -root -tree | awk '/\("panel" "trayer"\)/ { print $1; exit }')"
   [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'
 }
-wait_until trayer tray_panel_mapped
+if ((with_tray)); then
+  start_daemon trayer trayer --edge top --align right --widthtype pixel --width 200 --height 24
+  wait_until trayer tray_panel_mapped
+fi
 
 # COMMAND runs in the background so that signals reach this script while it runs; as a
 # background job it would ignore SIGINT and read /dev/null, so both are put back.

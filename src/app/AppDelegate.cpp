@@ -13,6 +13,7 @@
 #include "platform/linux/JsonFileSettings.h"
 #include "platform/linux/QtMainQueue.h"
 #include "platform/linux/QtPasteboard.h"
+#include "platform/linux/X11TrayWatcher.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/linux/XTestKeyEventPoster.h"
 #include "platform/linux/XdgPaths.h"
@@ -117,7 +118,7 @@ void AppDelegate::didFinishLaunching()
     m_lastActiveApp->start();
     m_monitor->setContext(m_store.get());
     m_monitor->start();
-    m_tray->showWhenAvailable();
+    showTrayIcon();
     if (updatesConfigured(buildInfoDictionary()))
         appLog().info("An update feed is configured; updates are left to the system's package manager");
     if (m_store) {
@@ -126,6 +127,23 @@ void AppDelegate::didFinishLaunching()
         m_hud->controller.show(m_historyOffMessage, true, true);
         appLog().info("Started without a history store");
     }
+}
+
+void AppDelegate::showTrayIcon()
+{
+    // Listen before looking, so that a tray coming up in between is not missed. Qt 6.4 chooses
+    // between a StatusNotifier host on the session bus and an XEmbed tray once, when the icon is
+    // made, and keeps to XEmbed when no host was there; so a tray that comes later is an XEmbed
+    // tray, and its announcement is all there is to wait for.
+    m_trayWatcher = std::make_unique<X11TrayWatcher>([this] {
+        if (m_tray->showIfTrayAvailable())
+            m_queue->post([this] { m_trayWatcher.reset(); }); // not from inside its own handler
+    });
+    if (m_tray->showIfTrayAvailable()) {
+        m_trayWatcher.reset();
+        return;
+    }
+    appLog().info("Waiting for a system tray");
 }
 
 void AppDelegate::willTerminate()

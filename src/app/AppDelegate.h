@@ -18,6 +18,7 @@ class QtPasteboard;
 class SystemClock;
 class TrayIcon;
 class UserSettings;
+class X11TrayWatcher;
 class X11Workspace;
 class XTestKeyEventPoster;
 
@@ -65,6 +66,9 @@ signals:
 private:
     struct HudParts;
 
+    // Shows the tray icon, now or when a tray announces itself.
+    void showTrayIcon();
+
     Options m_options;
     // Desktop services.
     std::unique_ptr<QtMainQueue> m_queue;
@@ -83,6 +87,8 @@ private:
     bool m_storeLeftAsItWas = false;
     std::string m_historyOffMessage; // shown once launched, when there is no store
     std::unique_ptr<TrayIcon> m_tray;
+    // Only while the icon waits for a tray.
+    std::unique_ptr<X11TrayWatcher> m_trayWatcher;
 };
 
 } // namespace brimla

@@ -5,12 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 namespace brimla {
 namespace {
-
-constexpr int trayPollMilliseconds = 500;
 
 // A clipboard: a light board with a dark outline and clip, drawn so that no icon theme is needed;
 // the two tones keep it visible on light and dark panels alike.
@@ -40,8 +37,7 @@ QIcon clipboardIcon()
 } // namespace
 
 TrayIcon::TrayIcon(QObject* parent)
-    : QObject(parent), m_icon(new QSystemTrayIcon(clipboardIcon(), this)), m_menu(new QMenu),
-      m_waitForTray(new QTimer(this))
+    : QObject(parent), m_icon(new QSystemTrayIcon(clipboardIcon(), this)), m_menu(new QMenu)
 {
     m_icon->setToolTip(QStringLiteral("Brimla Clipboard"));
     QAction* quit = m_menu->addAction(QStringLiteral("Quit"));
@@ -51,8 +47,6 @@ TrayIcon::TrayIcon(QObject* parent)
         if (reason == QSystemTrayIcon::Trigger)
             emit clicked();
     });
-    m_waitForTray->setInterval(trayPollMilliseconds);
-    connect(m_waitForTray, &QTimer::timeout, this, &TrayIcon::tryToShow);
 }
 
 TrayIcon::~TrayIcon()
@@ -60,20 +54,17 @@ TrayIcon::~TrayIcon()
     delete m_menu;
 }
 
-void TrayIcon::showWhenAvailable()
+bool TrayIcon::showIfTrayAvailable()
 {
-    tryToShow();
-    if (!m_icon->isVisible())
-        m_waitForTray->start();
-}
-
-void TrayIcon::tryToShow()
-{
-    if (m_icon->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_waitForTray->stop();
+    if (m_icon->isVisible())
+        return true;
+    // Shown with no tray, the icon would count as visible with nowhere to be. Once shown, Qt
+    // itself docks it again in a tray that restarts.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
     m_icon->show();
     emit shown();
+    return true;
 }
 
 bool TrayIcon::isShown() const

@@ -5,20 +5,19 @@
 
 class QMenu;
 class QSystemTrayIcon;
-class QTimer;
 
 namespace brimla {
 
 // The icon in the system tray. The tray may appear after the application starts (a panel that
-// is still loading), so the icon waits for it.
+// is still loading); whoever learns that a tray came up calls showIfTrayAvailable() again.
 class TrayIcon final : public QObject {
     Q_OBJECT
 public:
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
-    // Shows the icon now, or as soon as a tray is available.
-    void showWhenAvailable();
+    // Shows the icon when a tray can hold it now; true once it is shown. Emits shown() once.
+    bool showIfTrayAvailable();
     bool isShown() const;
     // Where the icon is on the screen; empty while it is not shown.
     QRect geometry() const;
@@ -29,11 +28,8 @@ signals:
     void quitRequested();
 
 private:
-    void tryToShow();
-
     QSystemTrayIcon* m_icon;
     QMenu* m_menu;
-    QTimer* m_waitForTray;
 };
 
 } // namespace brimla

@@ -6,6 +6,8 @@
 #include "support/TempDir.h"
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,10 +17,30 @@ namespace {
 using test::ChildProcess;
 using test::waitUntil;
 
+// How often the thread that reads Qt's X connection has been woken (the third field of its
+// schedstat, time slices); none when the process has no such thread.
+std::optional<long> xcbReaderWakeUps(qint64 pid)
+{
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != "QXcbEventQueue")
+            continue;
+        long running = 0, waiting = 0, slices = -1;
+        std::ifstream(task.path() / "schedstat") >> running >> waiting >> slices;
+        if (slices >= 0)
+            return slices;
+    }
+    return std::nullopt;
+}
+
 class AppDesktopTest : public ::testing::Test {
 protected:
     std::unique_ptr<ChildProcess> launch()
     {
+        std::filesystem::create_directories(home / "runtime");
+        std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
         return std::make_unique<ChildProcess>(
             QString::fromStdString(test::builtProgram("src/brimla-clipboard")), QStringList{}, environment);
     }
@@ -50,8 +72,6 @@ protected:
 
 TEST_F(AppDesktopTest, SetsAsideAnUnreadableStoreRecordsCopiesAndQuitsCleanly)
 {
-    std::filesystem::create_directories(home / "runtime");
-    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
     test::writeFile(storeFolder / "clipboard.store", "this is no database, it is a shopping list");
     test::writeFile(storeFolder / "clipboard.store-wal", "wal");
     test::writeFile(storeFolder / "clipboard.store-shm", "shm");
@@ -167,6 +187,47 @@ TEST_F(AppDesktopTest, ReadsTheHtmlOfACopiedWebArchive)
 
     app->signal(SIGTERM);
     EXPECT_EQ(app->waitForExit(10), 0);
+}
+
+// A desktop whose tray comes after the application (a panel still loading, or none yet): the
+// application waits without asking the X server anything, and the tray's own announcement brings
+// the icon into it. The session's display has a tray already, so this runs on an X server of its own.
+TEST_F(AppDesktopTest, WaitsSilentlyForATrayThatComesLaterAndDocksInIt)
+{
+    ChildProcess xvfb("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    const auto displayNumber = xvfb.waitForLine("");
+    ASSERT_TRUE(displayNumber && !displayNumber->empty()) << xvfb.standardError();
+    const QString display = ":" + QString::fromStdString(*displayNumber);
+    environment["DISPLAY"] = display;
+
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
+        << app->standardError();
+    EXPECT_FALSE(logged(*app, "Tray icon shown")) << app->standardError();
+
+    // Over four clipboard polls, nothing reaches the application's X connection: no request is
+    // answered, so nothing is being asked.
+    test::spin(1.0);
+    const auto before = xcbReaderWakeUps(app->pid());
+    ASSERT_TRUE(before.has_value());
+    test::spin(2.0);
+    EXPECT_EQ(xcbReaderWakeUps(app->pid()), before) << app->standardError();
+    EXPECT_FALSE(logged(*app, "Tray icon shown")) << app->standardError();
+
+    ChildProcess trayer(
+        "trayer",
+        {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"},
+        {{"DISPLAY", display}});
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Tray icon shown after"); }, 15)) << app->standardError();
+
+    // The icon's window is docked in the tray's panel.
+    const auto tree = test::runAndRead("xwininfo", {"-display", display, "-root", "-tree"});
+    ASSERT_TRUE(tree.has_value());
+    const std::size_t panel = tree->find("(\"panel\" \"trayer\")");
+    ASSERT_NE(panel, std::string::npos) << *tree;
+    const std::size_t panelEnd = tree->find("\n     0x", panel); // the next top-level window
+    EXPECT_NE(tree->substr(panel, panelEnd - panel).find("(\"brimla-clipboard\""), std::string::npos)
+        << *tree;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "platform/linux/QtMainQueue.h"
 
 #include <QThread>
-#include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +9,7 @@ namespace brimla {
 
 QtMainQueue::QtMainQueue(QObject* parent) : QObject(parent) {}
 
-QtMainQueue::~QtMainQueue()
-{
-    for (auto& [id, timer] : m_timers)
-        delete timer;
-}
+QtMainQueue::~QtMainQueue() = default; // QObject kills the timers it still has
 
 void QtMainQueue::post(Task task)
 {
@@ -23,31 +19,38 @@ void QtMainQueue::post(Task task)
 
 MainQueue::TimerId QtMainQueue::postAfter(double seconds, Task task)
 {
+    const int milliseconds = static_cast<int>(std::lround(std::max(0.0, seconds) * 1000.0));
+    const int qtTimer = startTimer(milliseconds, Qt::PreciseTimer);
+    if (qtTimer == 0)
+        return 0; // no event loop on this thread; nothing will run
     const TimerId id = m_nextId++;
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, [this, id, task = std::move(task)] {
-        // Forget the timer before running: the task may post or cancel others.
-        if (auto it = m_timers.find(id); it != m_timers.end()) {
-            it->second->deleteLater();
-            m_timers.erase(it);
-        }
-        task();
-    });
-    m_timers.emplace(id, timer);
-    timer->start(static_cast<int>(std::lround(std::max(0.0, seconds) * 1000.0)));
+    m_delayed.emplace(id, Delayed{qtTimer, std::move(task)});
+    m_byQtTimer.emplace(qtTimer, id);
     return id;
 }
 
 void QtMainQueue::cancel(TimerId id)
 {
-    auto it = m_timers.find(id);
-    if (it == m_timers.end())
+    const auto it = m_delayed.find(id);
+    if (it == m_delayed.end())
         return;
-    it->second->stop();
-    it->second->deleteLater();
-    m_timers.erase(it);
+    killTimer(it->second.qtTimer);
+    m_byQtTimer.erase(it->second.qtTimer);
+    m_delayed.erase(it);
+}
+
+void QtMainQueue::timerEvent(QTimerEvent* event)
+{
+    const auto byQt = m_byQtTimer.find(event->timerId());
+    if (byQt == m_byQtTimer.end())
+        return;
+    const auto it = m_delayed.find(byQt->second);
+    // Forget the task before running it: it may post or cancel others, this one included.
+    killTimer(event->timerId());
+    m_byQtTimer.erase(byQt);
+    const Task task = std::move(it->second.task);
+    m_delayed.erase(it);
+    task();
 }
 
 bool QtMainQueue::isMainThread() const

@@ -5,12 +5,13 @@
 #include <QObject>
 #include <map>
 
-class QTimer;
-
 namespace brimla {
 
 // The main queue on Qt's event loop. Delayed tasks use precise timers: the paste routine's
-// 0.08 s checks must not drift by the 5 % a coarse timer allows.
+// 0.08 s checks must not drift by the 5 % a coarse timer allows. A delayed task is a timer of this
+// object, not a QTimer of its own: the clipboard poll books one every 0.5 s for as long as the
+// application runs, and a QTimer per task meant an allocation and a deferred delete, which took
+// a second pass of the event loop, on every tick.
 class QtMainQueue final : public QObject, public MainQueue {
     Q_OBJECT
 public:
@@ -22,8 +23,19 @@ public:
     void cancel(TimerId id) override;
     bool isMainThread() const override;
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
-    std::map<TimerId, QTimer*> m_timers;
+    struct Delayed {
+        int qtTimer;
+        Task task;
+    };
+
+    // By our id, which is never reused (Qt reuses its timer ids, so a stale id could cancel a
+    // newer task); the second map finds a task from Qt's id.
+    std::map<TimerId, Delayed> m_delayed;
+    std::map<int, TimerId> m_byQtTimer;
     TimerId m_nextId = 1;
 };
 

@@ -24,6 +24,7 @@ X11Connection::X11Connection(QObject* parent) : QObject(parent)
         return;
     }
     m_connection = connection;
+    m_screenNumber = screenNumber;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);

@@ -28,6 +28,8 @@ public:
     bool isValid() const { return m_connection != nullptr; }
     xcb_connection_t* connection() const { return m_connection; }
     xcb_window_t rootWindow() const { return m_root; }
+    // The screen of $DISPLAY whose root window rootWindow() is.
+    int screenNumber() const { return m_screenNumber; }
 
     // Interned once and cached.
     xcb_atom_t atom(const std::string& name);
@@ -53,6 +55,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_NONE;
+    int m_screenNumber = 0;
     QSocketNotifier* m_notifier = nullptr;
     std::map<std::string, xcb_atom_t> m_atoms;
     EventHandler m_handler;
