@@ -7,6 +7,7 @@
 #include "platform/Workspace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brimla {
 
@@ -15,7 +16,10 @@ ClipboardMonitor::ClipboardMonitor(Services services, WebArchiveReader webArchiv
 {
 }
 
-ClipboardMonitor::~ClipboardMonitor() = default;
+ClipboardMonitor::~ClipboardMonitor()
+{
+    stop();
+}
 
 const std::set<std::string, std::less<>>& ClipboardMonitor::excludedBundleIDs()
 {
@@ -45,18 +49,46 @@ const std::set<std::string, std::less<>>& ClipboardMonitor::excludedBundleIDs()
 
 void ClipboardMonitor::start()
 {
-    if (m_timer)
+    if (m_running)
         return;
+    m_running = true;
     m_lastChangeCount = m_services.pasteboard.changeCount();
-    m_timer = std::make_unique<RepeatingTimer>(m_services.queue, pollInterval, [this] {
-        if (m_services.queue.isMainThread())
-            check();
-    });
+    m_pollOrigin = secondsSince1970(m_services.clock.now());
+    if (m_services.pasteboard.observeChanges([this] { bookPoll(); }))
+        return;
+    m_timer = std::make_unique<RepeatingTimer>(m_services.queue, pollInterval, [this] { poll(); });
 }
 
 void ClipboardMonitor::stop()
 {
+    if (!m_running)
+        return;
+    m_running = false;
+    m_services.pasteboard.observeChanges({});
     m_timer.reset();
+    if (m_bookedPoll != 0)
+        m_services.queue.cancel(m_bookedPoll);
+    m_bookedPoll = 0;
+}
+
+void ClipboardMonitor::bookPoll()
+{
+    if (!m_running || m_bookedPoll != 0)
+        return;
+    // The polls a repeating timer would make fall on the marks origin + k × 0.5 s; the change is
+    // seen at the first mark after it, as it would have been. A clock set back counts as the start.
+    const double sinceOrigin = std::max(0.0, secondsSince1970(m_services.clock.now()) - m_pollOrigin);
+    const double nextMark = (std::floor(sinceOrigin / pollInterval) + 1) * pollInterval;
+    m_bookedPoll = m_services.queue.postAfter(nextMark - sinceOrigin, [this] {
+        m_bookedPoll = 0;
+        poll();
+    });
+}
+
+void ClipboardMonitor::poll()
+{
+    if (m_services.queue.isMainThread())
+        check();
 }
 
 bool ClipboardMonitor::isConfidential() const

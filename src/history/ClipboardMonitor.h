@@ -58,10 +58,12 @@ public:
     HistoryStore* context() const { return m_context; }
 
     // Starts polling from the current change count, so what is on the clipboard now is not
-    // recorded. Does nothing while running.
+    // recorded. Does nothing while running. Polls come every 0.5 s from the start; when the
+    // pasteboard tells of its changes, a poll that could only find the count unchanged is skipped,
+    // so an idle clipboard costs no wake-ups, and a change is still seen at the next poll.
     void start();
     void stop();
-    bool isRunning() const { return m_timer != nullptr; }
+    bool isRunning() const { return m_running; }
     long lastChangeCount() const { return m_lastChangeCount; }
 
     // One poll.
@@ -80,10 +82,16 @@ public:
 private:
     bool isConfidential() const;
     void saveIgnoringFailure();
+    // Books one poll at the next 0.5 s mark after the start, unless one is booked already.
+    void bookPoll();
+    void poll();
 
     Services m_services;
     WebArchiveReader m_webArchiveReader;
-    std::unique_ptr<RepeatingTimer> m_timer;
+    bool m_running = false;
+    std::unique_ptr<RepeatingTimer> m_timer; // when the pasteboard cannot tell of changes
+    double m_pollOrigin = 0;                 // when the pasteboard can: the first poll's mark
+    MainQueue::TimerId m_bookedPoll = 0;
     long m_lastChangeCount = 0;
     HistoryStore* m_context = nullptr;
     Logger m_log{"Monitor"};

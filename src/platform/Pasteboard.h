@@ -2,6 +2,7 @@
 
 #include "base/Bytes.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ public:
     // Decodes the image (PNG, TIFF, JPEG, ...) and adds it in the platform's image types; false, with
     // the pasteboard unchanged, when the bytes do not decode.
     virtual bool writeImage(const Bytes& encodedImage) = 0;
+    // Calls `observer` (on the main thread) every time the change count moves, until replaced by
+    // another or an empty one; false when this pasteboard cannot tell, so that it must be polled.
+    virtual bool observeChanges(std::function<void()> observer)
+    {
+        (void)observer;
+        return false;
+    }
 };
 
 // The bytes of one type; none when the type is absent or its bytes are empty. An X11 owner that lists

@@ -41,7 +41,7 @@ std::optional<std::string> FakePasteboard::string(std::string_view type) const
 void FakePasteboard::clearContents()
 {
     m_flavours.clear();
-    ++m_changeCount;
+    noteChange();
 }
 
 bool FakePasteboard::setData(const Bytes& data, std::string_view type)
@@ -49,12 +49,12 @@ bool FakePasteboard::setData(const Bytes& data, std::string_view type)
     for (auto& [name, bytes] : m_flavours) {
         if (name == type) {
             bytes = data;
-            ++m_changeCount;
+            noteChange();
             return true;
         }
     }
     m_flavours.emplace_back(std::string(type), data);
-    ++m_changeCount;
+    noteChange();
     return true;
 }
 
@@ -79,12 +79,27 @@ bool FakePasteboard::writeImage(const Bytes& encodedImage)
 void FakePasteboard::writeFromOtherApp(const Flavours& flavours)
 {
     m_flavours = flavours;
-    ++m_changeCount;
+    noteChange();
 }
 
 void FakePasteboard::writeTextFromOtherApp(std::string_view text)
 {
     writeFromOtherApp({{"text/plain;charset=utf-8", bytesFromString(text)}});
+}
+
+bool FakePasteboard::observeChanges(std::function<void()> observer)
+{
+    if (!m_observable)
+        return false;
+    m_changeObserver = std::move(observer);
+    return true;
+}
+
+void FakePasteboard::noteChange()
+{
+    ++m_changeCount;
+    if (m_changeObserver)
+        m_changeObserver();
 }
 
 } // namespace brimla

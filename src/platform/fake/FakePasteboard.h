@@ -24,6 +24,9 @@ public:
     // Accepts PNG and TIFF bytes (known by their signatures) and offers them under their own type;
     // the fake decodes nothing.
     bool writeImage(const Bytes& encodedImage) override;
+    // Tells of its changes, as the X11 pasteboard does, unless made a pasteboard that must be polled.
+    bool observeChanges(std::function<void()> observer) override;
+    void setObservable(bool observable) { m_observable = observable; }
 
     // Another application replaces the pasteboard's contents with these flavours, in order.
     void writeFromOtherApp(const Flavours& flavours);
@@ -38,10 +41,13 @@ public:
 
 private:
     const Bytes* find(std::string_view type) const;
+    void noteChange();
 
     long m_changeCount = 1;
     Flavours m_flavours;
     bool m_typesUnreadable = false;
+    bool m_observable = true;
+    std::function<void()> m_changeObserver;
     mutable int m_flavourReads = 0;
 };
 

@@ -60,7 +60,7 @@ QtPasteboard::QtPasteboard(QClipboard::Mode mode, QObject* parent)
     connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode changed) {
         if (changed != m_mode)
             return;
-        ++m_changeCount;
+        noteChange();
         // Another client took the selection: what we wrote before is no longer there to add to.
         if (!m_publishing && !(m_mode == QClipboard::Clipboard ? m_clipboard->ownsClipboard()
                                                                : m_clipboard->ownsSelection())) {
@@ -68,6 +68,19 @@ QtPasteboard::QtPasteboard(QClipboard::Mode mode, QObject* parent)
             m_ownImage.clear();
         }
     });
+}
+
+bool QtPasteboard::observeChanges(std::function<void()> observer)
+{
+    m_changeObserver = std::move(observer);
+    return true;
+}
+
+void QtPasteboard::noteChange()
+{
+    ++m_changeCount;
+    if (m_changeObserver)
+        m_changeObserver();
 }
 
 const QMimeData* QtPasteboard::mimeData() const
@@ -141,7 +154,7 @@ void QtPasteboard::clearContents()
     m_publishing = true;
     m_clipboard->clear(m_mode);
     m_publishing = false;
-    ++m_changeCount;
+    noteChange();
 }
 
 bool QtPasteboard::setData(const Bytes& data, std::string_view type)
@@ -197,7 +210,7 @@ void QtPasteboard::publish()
     m_publishing = true;
     m_clipboard->setMimeData(mime, m_mode);
     m_publishing = false;
-    ++m_changeCount;
+    noteChange();
 }
 
 } // namespace brimla

@@ -28,8 +28,11 @@ public:
     bool setData(const Bytes& data, std::string_view type) override;
     bool setString(std::string_view text, std::string_view type) override;
     bool writeImage(const Bytes& encodedImage) override;
+    // Qt hears of every change from the X server (XFixes), so a poll need not ask.
+    bool observeChanges(std::function<void()> observer) override;
 
 private:
+    void noteChange();
     const QMimeData* mimeData() const;
     // Offers what we have written since the last clear, all flavours at once.
     void publish();
@@ -37,6 +40,7 @@ private:
     QClipboard* m_clipboard;
     QClipboard::Mode m_mode;
     long m_changeCount = 1;
+    std::function<void()> m_changeObserver;
     bool m_publishing = false;
     std::vector<std::pair<std::string, Bytes>> m_ownFlavours;
     Bytes m_ownImage;

@@ -94,21 +94,53 @@ TEST_F(ClipboardMonitorTest, RecordsTheFirstChangeAfterStartOnTheNextPoll)
     EXPECT_EQ(history().front().createdAt, clock.now());
 }
 
+// A pasteboard that tells of its changes lets the monitor rest while nothing changes; one that
+// cannot is polled every 0.5 s. Either way a change is seen at the next 0.5 s mark after start.
 TEST_F(ClipboardMonitorTest, StartsOnceAndStopsPolling)
 {
-    monitor.start();
-    EXPECT_EQ(queue.pendingCount(), 1u); // one timer, not two
-    monitor.stop();
-    EXPECT_FALSE(monitor.isRunning());
-    copyText("after stop");
-    EXPECT_TRUE(history().empty());
+    for (const bool observable : {true, false}) {
+        SCOPED_TRACE(observable ? "told of changes" : "polled");
+        FakePasteboard own;
+        own.setObservable(observable);
+        ClipboardMonitor polling({own, workspace, settings, queue, clock});
+        polling.setContext(store.get());
+        monitor.stop();
+        queue.runPending();
 
-    monitor.start();
-    {
-        ClipboardMonitor shortLived({pasteboard, workspace, settings, queue, clock});
-        shortLived.start();
+        polling.start();
+        polling.start();
+        EXPECT_EQ(queue.pendingCount(), observable ? 0u : 1u); // no idle wake-up, or one timer
+        queue.advance(0.2);
+        own.writeTextFromOtherApp("seen at the next mark");
+        own.writeTextFromOtherApp("in the same interval");
+        EXPECT_EQ(queue.pendingCount(), 1u);
+        queue.advance(0.29);
+        EXPECT_TRUE(history().empty());
+        queue.advance(0.01);
+        EXPECT_EQ(historyTexts(), std::vector<std::string>{"in the same interval"});
+        EXPECT_EQ(queue.pendingCount(), observable ? 0u : 1u);
+
+        polling.stop();
+        EXPECT_FALSE(polling.isRunning());
+        EXPECT_EQ(queue.pendingCount(), 0u);
+        own.writeTextFromOtherApp("after stop");
+        queue.advance(1.0);
+        EXPECT_EQ(history().size(), 1u);
+
+        polling.start();
+        {
+            FakePasteboard other;
+            other.setObservable(observable);
+            ClipboardMonitor shortLived({other, workspace, settings, queue, clock});
+            shortLived.start();
+            other.writeTextFromOtherApp("never polled");
+        }
+        EXPECT_EQ(queue.pendingCount(), observable ? 0u : 1u); // a destroyed monitor leaves no tick behind
+        polling.stop();
+        for (const ClipboardItem& item : history())
+            store->remove(item.id);
+        queue.runPending();
     }
-    EXPECT_EQ(queue.pendingCount(), 1u); // a destroyed monitor leaves no tick behind
 }
 
 TEST_F(ClipboardMonitorTest, IdlePollsReadNoFlavours)
