@@ -9,9 +9,11 @@
 
 namespace brimla {
 
-// The API keys, one per account, in the user's secret store, with a process-wide cache in
-// front of it: a key is read from the store once, and a cached empty string means the account
-// is known to have none. Safe to call from any thread; the store is called outside the lock.
+// The API keys, one per account, in the user's secret store, with a cache of this keychain's own
+// in front of it: a key found in the store is read from it once. An account without a key is
+// asked about again each time, so a key stored meanwhile by another process is seen, unless this
+// keychain cleared the key itself, which it remembers as an empty string. Safe to call from any
+// thread; the store is called outside the lock.
 class Keychain final {
 public:
     // The secret store's service name; the application's identifier.

@@ -111,8 +111,6 @@ Hud& AppDelegate::hud()
 
 void AppDelegate::didFinishLaunching()
 {
-    // No taskbar entry: the application has no ordinary windows, only the tray icon, the HUD and
-    // (later) tool windows.
     m_settings->registerDefaults(
         {{std::string(ClipboardMonitor::maxHistoryItemsKey), defaultMaxHistoryItems}});
     m_lastActiveApp->start();

@@ -78,11 +78,12 @@ private:
     std::unique_ptr<XTestKeyEventPoster> m_keys;
     std::unique_ptr<UserSettings> m_settings;
     std::unique_ptr<HudParts> m_hud;
-    // Long-lived objects, in the order they are created.
+    // Long-lived objects. The store is declared before the monitor, which points at it: members
+    // are destroyed in reverse order, so the monitor is gone before the store is.
+    std::unique_ptr<HistoryStore> m_store;
     std::unique_ptr<ClipboardMonitor> m_monitor;
     std::unique_ptr<LastActiveApp> m_lastActiveApp;
     std::unique_ptr<FrontAppPaster> m_paster;
-    std::unique_ptr<HistoryStore> m_store;
     std::string m_storeError;
     bool m_storeLeftAsItWas = false;
     std::string m_historyOffMessage; // shown once launched, when there is no store

@@ -42,8 +42,8 @@ bool needsNormalizing(std::string_view cell)
     return false;
 }
 
-// Steps 1 and 2: line breaks unified to LF, no-break spaces to spaces, zero-width space and
-// byte-order mark removed. Ill-formed UTF-8 comes out as U+FFFD.
+// Line breaks unified to LF, no-break spaces made spaces, zero-width spaces and byte-order marks
+// removed. Ill-formed UTF-8 comes out as U+FFFD.
 std::string unifySpecialCharacters(std::string_view cell)
 {
     std::string out;
@@ -64,9 +64,10 @@ std::string unifySpecialCharacters(std::string_view cell)
     return out;
 }
 
-// Step 3 for one line. Collapsing a run of spaces and TABs to one space and then trimming gives the
-// same as trimming first and collapsing only inside, so the pattern is run only on lines whose
-// trimmed middle holds a TAB or two spaces in a row, the only lines it changes.
+// One line of a cell, trimmed, with each run of spaces and TABs inside made one space. Collapsing
+// and then trimming gives the same as trimming first and collapsing only inside, so the collapse
+// runs only on lines whose trimmed middle holds a TAB or two spaces in a row, the only lines it
+// changes.
 std::string_view cleanLine(std::string_view line, std::string& storage)
 {
     const std::string_view trimmed = trimmedSpaces(line);
@@ -85,8 +86,8 @@ void normalizeInPlace(std::string& cell)
     const std::string unified = plain ? std::string() : unifySpecialCharacters(cell);
     const std::string_view text = plain ? std::string_view(cell) : std::string_view(unified);
 
-    // Steps 3 to 5 in one pass: empty lines are held back until a non-empty line follows, so those
-    // at the start and the end fall away and the inner ones stay.
+    // Lines cleaned, empty ones at the start and the end dropped, in one pass: empty lines are held
+    // back until a non-empty line follows, so the inner ones stay.
     std::string out;
     out.reserve(text.size());
     std::string storage;
@@ -157,8 +158,7 @@ std::optional<ParsedTable> TableParser::finish(Grid grid, bool explicitHeader, P
         maxWidth = std::max(maxWidth, row.size());
     if (grid.size() < 2 || maxWidth < 2)
         return std::nullopt;
-    // Not in the steps: a bound against one very long row over many short ones, whose padding
-    // would exhaust memory.
+    // A bound against one very long row over many short ones, whose padding would exhaust memory.
     if (grid.size() > maxGridCells / maxWidth)
         return std::nullopt;
 
