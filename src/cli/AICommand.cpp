@@ -8,9 +8,9 @@
 #include "ai/Keychain.h"
 #include "ai/TranslationConfig.h"
 #include "base/Text.h"
-#include "platform/linux/JsonFileSettings.h"
-#include "platform/linux/LibsecretStore.h"
-#include "platform/linux/XdgPaths.h"
+#include "platform/linux/files/JsonFileSettings.h"
+#include "platform/linux/secrets/LibsecretStore.h"
+#include "platform/linux/files/XdgPaths.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "cli/HistoryJson.h"
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
-#include "platform/linux/XdgPaths.h"
+#include "platform/linux/files/XdgPaths.h"
 
 #include <charconv>
 #include <nlohmann/json.hpp>

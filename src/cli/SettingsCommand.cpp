@@ -1,8 +1,8 @@
 #include "cli/SettingsCommand.h"
 
 #include "base/Base64.h"
-#include "platform/linux/JsonFileSettings.h"
-#include "platform/linux/XdgPaths.h"
+#include "platform/linux/files/JsonFileSettings.h"
+#include "platform/linux/files/XdgPaths.h"
 
 #include <charconv>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "DesktopSupport.h"
 #include "overlay/HudController.h"
-#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/desktop/QtMainQueue.h"
 #include "support/Process.h"
 #include "ui/HudWindow.h"
 #include "ui/SelectionOverlay.h"

@@ -2,7 +2,7 @@
 
 #include "DesktopSupport.h"
 #include "base/RepeatingTimer.h"
-#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/desktop/QtMainQueue.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>

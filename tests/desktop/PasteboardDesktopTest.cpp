@@ -8,10 +8,10 @@
 #include "history/ClipboardSnapshot.h"
 #include "paste/ClipboardWriteBack.h"
 #include "platform/fake/MemoryUserSettings.h"
-#include "platform/linux/QtAccessibility.h"
-#include "platform/linux/QtMainQueue.h"
-#include "platform/linux/QtPasteboard.h"
-#include "platform/linux/X11Workspace.h"
+#include "platform/linux/desktop/QtAccessibility.h"
+#include "platform/linux/desktop/QtMainQueue.h"
+#include "platform/linux/desktop/QtPasteboard.h"
+#include "platform/linux/desktop/X11Workspace.h"
 #include "support/TempDir.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 // scripts/desktop-session.sh, with secret-tool as an independent reader.
 
 #include "ai/Keychain.h"
-#include "platform/linux/LibsecretStore.h"
+#include "platform/linux/secrets/LibsecretStore.h"
 #include "support/CapturingLogSink.h"
 #include "support/Process.h"
 #include "support/TestSession.h"

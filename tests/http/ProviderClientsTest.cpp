@@ -8,7 +8,7 @@
 #include "base/ManualMainQueue.h"
 #include "http/FakeProviderServer.h"
 #include "platform/fake/MemorySecretStore.h"
-#include "platform/linux/JsonFileSettings.h"
+#include "platform/linux/files/JsonFileSettings.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 #include "unit/ai/AITestSupport.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/files/DesktopEntries.h"
 
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
-#include "platform/linux/JsonFileSettings.h"
+#include "platform/linux/files/JsonFileSettings.h"
 
-#include "platform/linux/XdgPaths.h"
+#include "platform/linux/files/XdgPaths.h"
 #include "support/CapturingLogSink.h"
 #include "support/TempDir.h"
 

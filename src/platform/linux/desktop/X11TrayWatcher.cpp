@@ -1,7 +1,7 @@
-#include "platform/linux/X11TrayWatcher.h"
+#include "platform/linux/desktop/X11TrayWatcher.h"
 
 #include "base/Log.h"
-#include "platform/linux/X11Connection.h"
+#include "platform/linux/desktop/X11Connection.h"
 
 #include <string>
 

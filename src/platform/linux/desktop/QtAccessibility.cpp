@@ -1,4 +1,4 @@
-#include "platform/linux/QtAccessibility.h"
+#include "platform/linux/desktop/QtAccessibility.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

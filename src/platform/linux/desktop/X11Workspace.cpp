@@ -1,7 +1,7 @@
-#include "platform/linux/X11Workspace.h"
+#include "platform/linux/desktop/X11Workspace.h"
 
 #include "base/Log.h"
-#include "platform/linux/X11Connection.h"
+#include "platform/linux/desktop/X11Connection.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,9 +1,9 @@
-#include "platform/linux/XTestKeyEventPoster.h"
+#include "platform/linux/desktop/XTestKeyEventPoster.h"
 
 #include "base/Log.h"
 #include "platform/Workspace.h"
-#include "platform/linux/MacKeyCodes.h"
-#include "platform/linux/X11Connection.h"
+#include "platform/linux/desktop/MacKeyCodes.h"
+#include "platform/linux/desktop/X11Connection.h"
 
 #include <algorithm>
 #include <array>

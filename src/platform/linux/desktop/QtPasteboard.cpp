@@ -1,4 +1,4 @@
-#include "platform/linux/QtPasteboard.h"
+#include "platform/linux/desktop/QtPasteboard.h"
 
 #include "platform/PasteboardTypes.h"
 

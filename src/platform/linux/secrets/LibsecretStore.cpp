@@ -1,4 +1,4 @@
-#include "platform/linux/LibsecretStore.h"
+#include "platform/linux/secrets/LibsecretStore.h"
 
 #include "base/Log.h"
 

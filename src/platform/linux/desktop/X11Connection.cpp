@@ -1,4 +1,4 @@
-#include "platform/linux/X11Connection.h"
+#include "platform/linux/desktop/X11Connection.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "base/MainQueue.h"
 #include "platform/Workspace.h"
-#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/files/DesktopEntries.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "platform/linux/QtMainQueue.h"
+#include "platform/linux/desktop/QtMainQueue.h"
 
 #include <QThread>
 #include <QTimerEvent>

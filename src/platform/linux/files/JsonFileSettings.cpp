@@ -1,4 +1,4 @@
-#include "platform/linux/JsonFileSettings.h"
+#include "platform/linux/files/JsonFileSettings.h"
 
 #include "base/Base64.h"
 #include "base/Log.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/XdgPaths.h"
+#include "platform/linux/files/XdgPaths.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,6 +1,6 @@
-#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/files/DesktopEntries.h"
 
-#include "platform/linux/XdgPaths.h"
+#include "platform/linux/files/XdgPaths.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/linux/MacKeyCodes.h"
+#include "platform/linux/desktop/MacKeyCodes.h"
 
 #include <array>
 
