@@ -2,18 +2,15 @@
 // three sizes to show linear growth; cmark-gfm (Debian package cmark-gfm) on the same document in
 // the same run, for comparison. Figures in docs/performance.md.
 
+#include "ChildProgramTime.h"
 #include "convert/markdown/MarkdownToHTML.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -249,45 +246,11 @@ BENCHMARK_CAPTURE(markdownToHTML, listStaircases, listStaircases, isNestedList)-
 void cmarkGfm(benchmark::State& state, bool extensions)
 {
     const auto size = static_cast<std::size_t>(state.range(0));
-    const std::string markdown = size == 0 ? std::string() : document(size);
-    char path[] = "/tmp/brimla-markdown-XXXXXX";
-    const int file = mkstemp(path);
-    if (file < 0 || write(file, markdown.data(), markdown.size()) != static_cast<ssize_t>(markdown.size())) {
-        state.SkipWithError("cannot write the document to a temporary file");
-        return;
-    }
-    close(file);
-
-    char program[] = "cmark-gfm";
-    char option[] = "-e", table[] = "table", strikethrough[] = "strikethrough", autolink[] = "autolink";
-    char* withExtensions[] = {program, option, table, option, strikethrough, option, autolink, path, nullptr};
-    char* plain[] = {program, path, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    double totalSeconds = 0;
-    for (auto _ : state) {
-        pid_t child = 0;
-        int status = 0;
-        rusage usage{};
-        if (posix_spawnp(&child, program, &actions, nullptr, extensions ? withExtensions : plain, environ) !=
-                0 ||
-            wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError(
-                "cmark-gfm is not installed (Debian package cmark-gfm) or failed: no comparison");
-            break;
-        }
-        const double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        state.SetIterationTime(seconds);
-        totalSeconds += seconds;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::remove(path);
-    // Rates of Google Benchmark divide by the parent's CPU time, which is not the work here.
-    if (totalSeconds > 0 && size > 0)
-        state.counters["MB/s"] = static_cast<double>(markdown.size()) *
-                                 static_cast<double>(state.iterations()) / totalSeconds / 1e6;
+    std::vector<std::string> arguments{"cmark-gfm"};
+    if (extensions)
+        arguments.insert(arguments.end(), {"-e", "table", "-e", "strikethrough", "-e", "autolink"});
+    timeChildProgram(state, size == 0 ? std::string() : document(size), std::move(arguments),
+                     "cmark-gfm is not installed (Debian package cmark-gfm) or failed: no comparison");
 }
 
 BENCHMARK_CAPTURE(cmarkGfm, gfmExtensions, true)->Arg(0)->Apply(sizes)->UseManualTime();

@@ -4,20 +4,16 @@
 // same documents to GitHub Markdown in the same run, for comparison. bench/markdown-vs-pandoc.sh adds
 // whole-process timings of both. Figures in docs/performance.md.
 
+#include "ChildProgramTime.h"
 #include "RichBenchInputs.h"
 #include "convert/Converter.h"
-#include "convert/markdown/HTMLToMarkdown.h"
 #include "convert/html/HtmlTree.h"
+#include "convert/markdown/HTMLToMarkdown.h"
 #include "convert/markdown/RTFToMarkdown.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -139,43 +135,8 @@ void rtfConvert(benchmark::State& state, MakeInput make, bool document)
 void pandoc(benchmark::State& state, const char* from, MakeInput make)
 {
     const auto size = static_cast<std::size_t>(state.range(0));
-    const std::string source = size == 0 ? std::string() : make(size);
-    char path[] = "/tmp/brimla-pandoc-XXXXXX";
-    const int file = mkstemp(path);
-    if (file < 0 || write(file, source.data(), source.size()) != static_cast<ssize_t>(source.size())) {
-        state.SkipWithError("cannot write the input to a temporary file");
-        return;
-    }
-    close(file);
-
-    char program[] = "pandoc";
-    char fromOption[] = "-f", toOption[] = "-t", gfm[] = "gfm";
-    std::string format = from;
-    char* arguments[] = {program, fromOption, format.data(), toOption, gfm, path, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    double totalSeconds = 0;
-    for (auto _ : state) {
-        pid_t child = 0;
-        int status = 0;
-        rusage usage{};
-        if (posix_spawnp(&child, program, &actions, nullptr, arguments, environ) != 0 ||
-            wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("pandoc is not installed (Debian package pandoc) or failed: no comparison");
-            break;
-        }
-        const double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        state.SetIterationTime(seconds);
-        totalSeconds += seconds;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::remove(path);
-    // Rates of Google Benchmark divide by the parent's CPU time, which is not the work here.
-    if (totalSeconds > 0 && size > 0)
-        state.counters["MB/s"] =
-            static_cast<double>(source.size()) * static_cast<double>(state.iterations()) / totalSeconds / 1e6;
+    timeChildProgram(state, size == 0 ? std::string() : make(size), {"pandoc", "-f", from, "-t", "gfm"},
+                     "pandoc is not installed (Debian package pandoc) or failed: no comparison");
 }
 
 const bool registered = [] {
