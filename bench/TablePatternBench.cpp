@@ -62,7 +62,7 @@ void byIcu(benchmark::State& state, std::string_view pattern, std::string (*make
     for (auto _ : state) {
         bool match = false;
         try {
-            match = regex.search(line);
+            match = regex.search(line).value();
         } catch (const std::exception&) {
         }
         benchmark::DoNotOptimize(match);

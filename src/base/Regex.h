@@ -2,6 +2,10 @@
 
 // ICU regular expressions over UTF-8. A Regex is compiled once and may be used from several
 // threads at the same time: each call works on its own matcher cloned from the compiled pattern.
+// A call reports ICU's failures (it gives up on a search whose backtracking grows too deep, or
+// runs out of memory) as an error instead of throwing; the caller decides what that means.
+
+#include "base/Result.h"
 
 #include <cstddef>
 #include <memory>
@@ -39,23 +43,24 @@ public:
         std::string_view group(std::string_view text, std::size_t index) const;
     };
 
-    // Throws std::invalid_argument with ICU's reason when the pattern does not compile.
+    // Throws std::invalid_argument with ICU's reason when the pattern does not compile: patterns
+    // are the program's own, so one that does not compile is a fault of the program.
     explicit Regex(std::string_view pattern, unsigned options = None);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
 
     // True when the pattern matches anywhere in the text.
-    bool search(std::string_view text) const;
+    Result<bool> search(std::string_view text) const;
     // True when the pattern matches the whole text.
-    bool matchesWhole(std::string_view text) const;
+    Result<bool> matchesWhole(std::string_view text) const;
     // The first match at or after byte offset `from`, or none. `from` must be at a character
     // boundary, such as the end of a previous match.
-    std::optional<Match> firstMatch(std::string_view text, std::size_t from = 0) const;
+    Result<std::optional<Match>> firstMatch(std::string_view text, std::size_t from = 0) const;
     // Every non-overlapping match, left to right.
-    std::vector<Match> allMatches(std::string_view text) const;
+    Result<std::vector<Match>> allMatches(std::string_view text) const;
     // Replaces every match with `replacement`, taken literally.
-    std::string replaceAll(std::string_view text, std::string_view replacement) const;
+    Result<std::string> replaceAll(std::string_view text, std::string_view replacement) const;
 
 private:
     URegularExpression* m_compiled = nullptr;

@@ -59,8 +59,10 @@ std::string ClipboardItem::displayTitle() const
     if (contentType == ClipboardContentType::image)
         return "Image";
     static const Regex whitespaceRuns("\\s+");
-    const std::string collapsed =
-        whitespaceRuns.replaceAll(text::trimSpacesAndNewlines(textContent.value_or("")), " ");
+    const std::string text = textContent.value_or("");
+    const std::string_view trimmed = text::trimSpacesAndNewlines(text);
+    // A linear pattern; should ICU still give up, the title keeps its runs rather than failing.
+    const std::string collapsed = whitespaceRuns.replaceAll(trimmed, " ").value_or(std::string(trimmed));
     if (text::graphemeCount(collapsed) > titleLength)
         return text::graphemePrefix(collapsed, titleLength) + "\u2026";
     return collapsed;

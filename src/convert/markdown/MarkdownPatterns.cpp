@@ -4,7 +4,6 @@
 #include "base/Text.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace brimla::markdown {
 
@@ -14,11 +13,7 @@ namespace {
 // converter never fails.
 std::optional<Regex::Match> firstMatch(const Regex& regex, std::string_view text)
 {
-    try {
-        return regex.firstMatch(text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return regex.firstMatch(text).value_or(std::nullopt);
 }
 
 bool search(const Regex& regex, std::string_view text)
@@ -192,13 +187,10 @@ std::string withoutClosingHashes(std::string_view text)
         spaceBegin = scalarBegin;
     }
     if (!ascii) {
-        std::string result(text.substr(0, windowBegin));
-        try {
-            result += pattern.replaceAll(text.substr(windowBegin), "");
-        } catch (const std::exception&) {
+        const auto withoutHashes = pattern.replaceAll(text.substr(windowBegin), "");
+        if (!withoutHashes)
             return std::string(text);
-        }
-        return result;
+        return std::string(text.substr(0, windowBegin)) + withoutHashes.value();
     }
     if (spaceBegin == hashesBegin)
         return std::string(text);

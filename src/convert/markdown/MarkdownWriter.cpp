@@ -2,8 +2,6 @@
 
 #include "base/Regex.h"
 
-#include <exception>
-
 namespace brimla {
 
 namespace {
@@ -41,15 +39,13 @@ std::string MarkdownWriter::escapeParagraphStart(std::string_view line)
     std::string escaped(line);
     if (!mayNeedEscape(line))
         return escaped;
-    try {
-        if (numberedItemStart().search(line)) {
-            const std::size_t mark = line.find_first_of(".)");
-            escaped.insert(mark, 1, '\\');
-        } else if (blockMarkerStart().search(line)) {
-            escaped.insert(0, 1, '\\');
-        }
-    } catch (const std::exception&) {
-        // ICU gave up on the line (it runs out of memory, say); writing it unescaped beats losing it.
+    // Should ICU give up on the line (it runs out of memory, say), writing it unescaped beats
+    // losing it.
+    if (numberedItemStart().search(line).value_or(false)) {
+        const std::size_t mark = line.find_first_of(".)");
+        escaped.insert(mark, 1, '\\');
+    } else if (blockMarkerStart().search(line).value_or(false)) {
+        escaped.insert(0, 1, '\\');
     }
     return escaped;
 }

@@ -5,7 +5,6 @@
 #include "convert/markdown/RTFToMarkdownDetail.h"
 #include "convert/markdown/TextEdges.h"
 
-#include <exception>
 #include <map>
 #include <optional>
 
@@ -27,11 +26,8 @@ std::string withoutListMarker(const std::string& content)
     // The marker ends in a TAB: text without one keeps ICU out of the way.
     if (content.find('\t') == std::string::npos)
         return content;
-    try {
-        return listMarker().replaceAll(content, "");
-    } catch (const std::exception&) {
-        return content; // ICU gave up on the text; the marker stays rather than the item being lost
-    }
+    // Should ICU give up on the text, the marker stays rather than the item being lost.
+    return listMarker().replaceAll(content, "").value_or(content);
 }
 
 // The same marker at the very start of an item's raw text, where the text system puts it between
@@ -55,12 +51,7 @@ bool dropLeadingListMarker(std::vector<StyledRun>& runs)
     }
     if (start.find('\t') == std::string::npos)
         return false;
-    std::optional<Regex::Match> match;
-    try {
-        match = leadingListMarker().firstMatch(start);
-    } catch (const std::exception&) {
-        return false;
-    }
+    const std::optional<Regex::Match> match = leadingListMarker().firstMatch(start).value_or(std::nullopt);
     if (!match)
         return false;
     std::size_t remove = match->end();

@@ -39,8 +39,8 @@ TEST(RegexTest, SearchesAndMatchesWholeText)
     };
     for (const Case& c : cases) {
         const Regex regex(c.pattern, c.options);
-        EXPECT_EQ(regex.search(c.text), c.found) << c.pattern << " in " << c.text;
-        EXPECT_EQ(regex.matchesWhole(c.text), c.whole) << c.pattern << " in " << c.text;
+        EXPECT_EQ(regex.search(c.text).value(), c.found) << c.pattern << " in " << c.text;
+        EXPECT_EQ(regex.matchesWhole(c.text).value(), c.whole) << c.pattern << " in " << c.text;
     }
 }
 
@@ -62,7 +62,7 @@ TEST(RegexTest, ReportsByteOffsetsAndGroups)
     // "h" 1 byte, "é" 2, "llo " 4: "wörld" starts at byte 7 and takes 6 bytes.
     const std::string text = "h\u00E9llo w\u00F6rld 42";
     const Regex regex("(w\\p{L}+)(?: (x))?");
-    const std::optional<Regex::Match> match = regex.firstMatch(text);
+    const std::optional<Regex::Match> match = regex.firstMatch(text).value();
     ASSERT_TRUE(match);
     EXPECT_EQ(match->begin(), 7u);
     EXPECT_EQ(match->end(), 13u);
@@ -78,22 +78,22 @@ TEST(RegexTest, FirstMatchStartsAtTheGivenOffset)
 {
     const std::string text = "\u00E91 \u00E922 \u00E9333";
     const Regex regex("\u00E9(\\d+)");
-    const auto first = regex.firstMatch(text, 0);
+    const auto first = regex.firstMatch(text, 0).value();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->group(text, 1), "1");
-    const auto second = regex.firstMatch(text, first->end());
+    const auto second = regex.firstMatch(text, first->end()).value();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->begin(), 4u);
     EXPECT_EQ(second->group(text, 1), "22");
-    EXPECT_FALSE(regex.firstMatch(text, 11)); // the last digits, past the last "é"
-    EXPECT_FALSE(regex.firstMatch(text, text.size()));
-    EXPECT_FALSE(regex.firstMatch(text, text.size() + 1));
+    EXPECT_FALSE(regex.firstMatch(text, 11).value()); // the last digits, past the last "é"
+    EXPECT_FALSE(regex.firstMatch(text, text.size()).value());
+    EXPECT_FALSE(regex.firstMatch(text, text.size() + 1).value());
 }
 
 TEST(RegexTest, FindsEveryMatch)
 {
     const std::string text = "a1b22\u00E9333";
-    const std::vector<Regex::Match> matches = Regex("\\d+").allMatches(text);
+    const std::vector<Regex::Match> matches = Regex("\\d+").allMatches(text).value();
     ASSERT_EQ(matches.size(), 3u);
     EXPECT_EQ(matches[0].group(text, 0), "1");
     EXPECT_EQ(matches[1].group(text, 0), "22");
@@ -101,8 +101,8 @@ TEST(RegexTest, FindsEveryMatch)
     EXPECT_EQ(matches[2].begin(), 7u);
 
     // Empty matches advance instead of repeating: before "a", before "b" and at the end.
-    EXPECT_EQ(Regex("x*").allMatches("ab").size(), 3u);
-    EXPECT_TRUE(Regex("z").allMatches(text).empty());
+    EXPECT_EQ(Regex("x*").allMatches("ab").value().size(), 3u);
+    EXPECT_TRUE(Regex("z").allMatches(text).value().empty());
 }
 
 TEST(RegexTest, ReplacesLiterally)
@@ -124,8 +124,24 @@ TEST(RegexTest, ReplacesLiterally)
         {"", "ab", "-", "-a-b-"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Regex(c.pattern).replaceAll(c.text, c.replacement), c.result)
+        EXPECT_EQ(Regex(c.pattern).replaceAll(c.text, c.replacement).value(), c.result)
             << c.pattern << " in " << c.text;
+}
+
+// ICU keeps a backtracking frame per repetition of a group and gives up past its stack limit;
+// every call says so instead of throwing.
+TEST(RegexTest, ReportsWhenIcuGivesUp)
+{
+    const Regex regex("(?:a|b)*c");
+    const std::string text(4'000'000, 'a');
+    const auto search = regex.search(text);
+    ASSERT_FALSE(search.ok());
+    EXPECT_NE(search.error().description.find("U_REGEX_STACK_OVERFLOW"), std::string::npos)
+        << search.error().description;
+    EXPECT_FALSE(regex.firstMatch(text).ok());
+    EXPECT_FALSE(regex.allMatches(text).ok());
+    EXPECT_FALSE(regex.replaceAll(text, "").ok());
+    EXPECT_FALSE(regex.matchesWhole(text).ok());
 }
 
 TEST(RegexTest, OneRegexServesSeveralThreadsAtOnce)
@@ -138,11 +154,11 @@ TEST(RegexTest, OneRegexServesSeveralThreadsAtOnce)
             const std::string key(static_cast<std::size_t>(t + 1), static_cast<char>('a' + t));
             const std::string text = "x " + key + "=" + std::to_string(t * 111) + " " + key + "=7";
             for (int i = 0; i < 300; ++i) {
-                const std::vector<Regex::Match> matches = regex.allMatches(text);
+                const std::vector<Regex::Match> matches = regex.allMatches(text).value();
                 if (matches.size() != 2 || matches[0].group(text, 1) != key ||
                     matches[0].group(text, 2) != std::to_string(t * 111) ||
-                    matches[1].group(text, 2) != "7" || regex.replaceAll(text, "_") != "x _ _" ||
-                    !regex.search(text))
+                    matches[1].group(text, 2) != "7" || regex.replaceAll(text, "_").value() != "x _ _" ||
+                    !regex.search(text).value())
                     ++wrong;
             }
         });

@@ -59,8 +59,9 @@ void expectSameMatch(std::string_view pattern, const std::function<bool(std::str
     const Regex regex(pattern);
     int failures = 0;
     forEachString(symbols, maxLength, [&](const std::string& text) {
-        if (failures < 5 && matcher(text) != regex.search(text)) {
-            ADD_FAILURE() << pattern << " on \"" << visible(text) << "\": ICU says " << regex.search(text);
+        if (failures < 5 && matcher(text) != regex.search(text).value()) {
+            ADD_FAILURE() << pattern << " on \"" << visible(text) << "\": ICU says "
+                          << regex.search(text).value();
             ++failures;
         }
     });
@@ -74,7 +75,7 @@ void expectSameLength(std::string_view pattern,
     const Regex regex(pattern);
     int failures = 0;
     forEachString(symbols, maxLength, [&](const std::string& text) {
-        const auto match = regex.firstMatch(text);
+        const auto match = regex.firstMatch(text).value();
         if (failures < 5 && matcher(text).value_or(noMatch) != (match ? match->end() : noMatch)) {
             ADD_FAILURE() << pattern << " on \"" << visible(text) << "\"";
             ++failures;
@@ -137,7 +138,7 @@ TEST(MarkdownPatternsTest, ClosingHeadingHashes)
           std::vector<std::string>{"#", " ", "a", "\u00A0", "\u2028", "\u0085", "\u00E9"}}) {
         int failures = 0;
         forEachString(symbols, 5, [&](const std::string& text) {
-            if (failures < 5 && withoutClosingHashes(text) != regex.replaceAll(text, "")) {
+            if (failures < 5 && withoutClosingHashes(text) != regex.replaceAll(text, "").value()) {
                 ADD_FAILURE() << "\"" << visible(text) << "\" gives \"" << visible(withoutClosingHashes(text))
                               << "\"";
                 ++failures;
@@ -155,7 +156,7 @@ TEST(MarkdownPatternsTest, IcuWhiteSpaceIsTheSpacesAndNewlinesClass)
             continue;
         std::string text;
         text::appendUtf8(text, c);
-        ASSERT_EQ(whiteSpace.search(text), text::isSpaceOrNewline(c))
+        ASSERT_EQ(whiteSpace.search(text).value(), text::isSpaceOrNewline(c))
             << "U+" << std::hex << static_cast<int>(c);
     }
 }

@@ -186,9 +186,9 @@ std::optional<Found> autolink(const std::string& s, std::size_t j)
         return std::nullopt;
     const std::string content = s.substr(j + 1, k - j - 1);
     std::string href;
-    if (scheme.search(content))
+    if (scheme.search(content).value())
         href = content;
-    else if (email.search(content))
+    else if (email.search(content).value())
         href = "mailto:" + content;
     else
         return std::nullopt;
@@ -266,9 +266,9 @@ std::optional<Marker> listMarker(const std::string& line)
     while (indent < line.size() && line[indent] == ' ')
         ++indent;
     const std::string rest = line.substr(indent);
-    if (const auto match = bullet.firstMatch(rest))
+    if (const auto match = bullet.firstMatch(rest).value())
         return Marker{false, indent, rest.substr(match->end())};
-    if (const auto match = number.firstMatch(rest))
+    if (const auto match = number.firstMatch(rest).value())
         return Marker{true, indent, rest.substr(match->end())};
     return std::nullopt;
 }
@@ -320,20 +320,21 @@ std::optional<std::string> heading(const std::string& t)
     if (rest.empty() || (rest[0] != ' ' && rest[0] != '\t'))
         return std::nullopt;
     const std::string level = std::to_string(n);
-    return "<h" + level + ">" + literalInline(closing.replaceAll(trim(rest), "")) + "</h" + level + ">";
+    return "<h" + level + ">" + literalInline(closing.replaceAll(trim(rest), "").value()) + "</h" + level +
+           ">";
 }
 
 bool isRule(const std::string& t)
 {
     static const Regex rule(markdown::horizontalRulePattern);
-    return rule.search(t);
+    return rule.search(t).value();
 }
 
 bool isTableSeparator(const std::string& line)
 {
     static const Regex separator(markdown::tableSeparatorPattern);
     const std::string t = trim(line);
-    return t.starts_with("|") && t.find('-') != std::string::npos && separator.search(t);
+    return t.starts_with("|") && t.find('-') != std::string::npos && separator.search(t).value();
 }
 
 std::vector<std::string> cells(const std::string& line)

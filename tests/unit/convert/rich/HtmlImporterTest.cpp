@@ -182,7 +182,7 @@ TEST(HtmlImporter, ListMarkersMatchTheConvertersMarkerPattern)
     for (const ParagraphRange& paragraph : text.paragraphs()) {
         const std::string_view line = text::trimSpacesAndNewlines(
             std::string_view(text.string()).substr(paragraph.begin, paragraph.end - paragraph.begin));
-        const std::string rest = markerPattern.replaceAll(line, "");
+        const std::string rest = markerPattern.replaceAll(line, "").value();
         EXPECT_NE(rest, line) << "no marker found in \"" << line << "\"";
         EXPECT_TRUE(std::string_view(line).ends_with(rest)) << line;
         EXPECT_TRUE(rest.find_first_of("•◦▪.\t") == std::string::npos) << rest;

@@ -88,10 +88,10 @@ TEST(TableParserPatternTest, NumberAndDateMatchersAgreeWithThePatterns)
 {
     const std::vector<std::string> texts = generatedTexts(numberAlphabet, 3, 40'000, 12);
     expectAgreement(numberPattern, texts, [](const Regex& pattern, const std::string& text) {
-        return isNumber(text) == pattern.search(text);
+        return isNumber(text) == pattern.search(text).value();
     });
     expectAgreement(datePattern, texts, [](const Regex& pattern, const std::string& text) {
-        return isDate(text) == pattern.search(text);
+        return isDate(text) == pattern.search(text).value();
     });
     EXPECT_TRUE(isNumber("1\u00a0234,50 kr"));
     EXPECT_TRUE(isNumber("\u0661\u0662\u0663"));
@@ -109,10 +109,10 @@ TEST(TableParserPatternTest, LineMatchersAgreeWithThePatterns)
                 texts.push_back(around + "k" + repeat(inside, static_cast<int>(length) - 2) + "k" + around +
                                 ": v");
     expectAgreement(separatorLinePattern, texts, [](const Regex& pattern, const std::string& text) {
-        return isSeparatorLine(text) == pattern.search(text);
+        return isSeparatorLine(text) == pattern.search(text).value();
     });
     expectAgreement(keyValueLinePattern, texts, [](const Regex& pattern, const std::string& text) {
-        const std::optional<Regex::Match> expected = pattern.firstMatch(text);
+        const std::optional<Regex::Match> expected = pattern.firstMatch(text).value();
         const std::optional<KeyValueLine> actual = keyValueLine(text);
         if (!expected || !actual)
             return expected.has_value() == actual.has_value();
