@@ -59,7 +59,7 @@ AIResult<Bytes> AIClient::post(AIProvider provider, std::string_view path, const
 {
     const AIResult<std::string>& base = m_endpoints.baseURL(provider);
     if (!base)
-        return base.failure();
+        return base.error();
     return post(base.value() + std::string(path), headers, body, timeout);
 }
 
@@ -81,7 +81,7 @@ AIResult<Bytes> AIClient::post(const std::string& url, const HttpHeaders& header
 
     AIResult<HttpResponse> sent = m_transport.post(request);
     if (!sent)
-        return sent.failure();
+        return sent.error();
     HttpResponse response = std::move(sent).value();
     if (response.status == 0)
         return AIError::badResponse();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/AIProvider.h"
+#include "base/Result.h"
 
 #include <string>
 #include <utility>
@@ -68,25 +69,6 @@ private:
 };
 
 // The value of an AI operation or its failure.
-template <typename T> class AIResult final {
-public:
-    AIResult(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    AIResult(AIFailure failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
-    AIResult(AIError error) : AIResult(AIFailure(std::move(error))) {}
-    AIResult(TransportError error) : AIResult(AIFailure(std::move(error))) {}
-
-    bool ok() const { return m_state.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    // Only when ok().
-    const T& value() const& { return std::get<0>(m_state); }
-    T&& value() && { return std::get<0>(std::move(m_state)); }
-    // Only when !ok().
-    const AIFailure& failure() const { return std::get<1>(m_state); }
-
-    bool operator==(const AIResult&) const = default;
-
-private:
-    std::variant<T, AIFailure> m_state;
-};
+template <typename T> using AIResult = Result<T, AIFailure>;
 
 } // namespace brimla

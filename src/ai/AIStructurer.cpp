@@ -133,7 +133,7 @@ AIStructurerResult<ParsedTable> AIStructurer::structure(std::string_view text,
     const AIRequest request = tableRequest({AIContentBlock::text(std::string(trimmed))}, selection.model);
     AIResult<std::string> answer = m_client.complete(request, selection.provider, selection.apiKey);
     if (!answer)
-        return AIStructurerFailure(answer.failure());
+        return AIStructurerFailure(answer.error());
     return tableOutcome(validate(answer.value(), trimmed));
 }
 
@@ -144,7 +144,7 @@ AIStructurerResult<ParsedTable> AIStructurer::structure(const PreparedImage& ima
                                            selection.visionModel);
     AIResult<std::string> answer = m_client.complete(request, selection.provider, selection.apiKey);
     if (!answer)
-        return AIStructurerFailure(answer.failure());
+        return AIStructurerFailure(answer.error());
     return tableOutcome(validate(answer.value(), std::nullopt));
 }
 
@@ -158,7 +158,7 @@ AIStructurerResult<std::string> AIStructurer::transcribe(const PreparedImage& im
                             timeoutSeconds};
     AIResult<std::string> answer = m_client.complete(request, selection.provider, selection.apiKey);
     if (!answer)
-        return AIStructurerFailure(answer.failure());
+        return AIStructurerFailure(answer.error());
     std::string markdown = stripFences(answer.value());
     if (markdown.empty())
         return AIStructurerFailure(AIFailure(AIError::noText()));

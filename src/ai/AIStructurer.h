@@ -28,7 +28,7 @@ using AIStructurerFailure = std::variant<AIStructurerError, AIFailure>;
 std::string description(const AIStructurerFailure& failure);
 
 // The value of a structuring call or its failure.
-template <typename T> using AIStructurerResult = std::variant<T, AIStructurerFailure>;
+template <typename T> using AIStructurerResult = Result<T, AIStructurerFailure>;
 
 // Asks the model for a table (from text or a picture) or a Markdown transcription of a picture,
 // and rejects answers that are malformed or, for text, not copied from the source: a model that

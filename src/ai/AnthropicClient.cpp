@@ -15,7 +15,7 @@ AIResult<std::string> AnthropicClient::complete(const AIClient& client, const AI
     AIResult<Bytes> response =
         client.post(AIProvider::anthropic, path, headers(apiKey), body(request), request.timeout);
     if (!response)
-        return response.failure();
+        return response.error();
     return text(response.value());
 }
 

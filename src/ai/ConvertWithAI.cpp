@@ -9,9 +9,9 @@ namespace {
 
 AIConversionResult rendered(AIStructurerResult<ParsedTable> structured, ConvertFlow::Format format)
 {
-    if (auto* failed = std::get_if<AIStructurerFailure>(&structured))
-        return std::move(*failed);
-    return ConvertFlow::render(std::get<ParsedTable>(structured), format);
+    if (!structured)
+        return structured.error();
+    return ConvertFlow::render(structured.value(), format);
 }
 
 AIConversionResult fromImage(const Bytes& imageData, ConvertFlow::Format format,
@@ -23,9 +23,9 @@ AIConversionResult fromImage(const Bytes& imageData, ConvertFlow::Format format,
     if (format == ConvertFlow::Format::json)
         return rendered(structurer.structure(*image, selection), format);
     AIStructurerResult<std::string> transcribed = structurer.transcribe(*image, selection);
-    if (auto* failed = std::get_if<AIStructurerFailure>(&transcribed))
-        return std::move(*failed);
-    return ConvertFlow::Rendered{std::move(std::get<std::string>(transcribed)), "AI → Markdown"};
+    if (!transcribed)
+        return transcribed.error();
+    return ConvertFlow::Rendered{std::move(transcribed).value(), "AI → Markdown"};
 }
 
 } // namespace

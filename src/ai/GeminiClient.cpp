@@ -52,10 +52,10 @@ AIResult<std::string> GeminiClient::complete(const AIClient& client, const AIReq
 {
     const AIResult<std::string> url = endpoint(client.endpoints(), request.model);
     if (!url)
-        return url.failure();
+        return url.error();
     AIResult<Bytes> response = client.post(url.value(), headers(apiKey), body(request), request.timeout);
     if (!response)
-        return response.failure();
+        return response.error();
     return text(response.value());
 }
 
@@ -63,7 +63,7 @@ AIResult<std::string> GeminiClient::endpoint(const AIEndpoints& endpoints, std::
 {
     const AIResult<std::string>& base = endpoints.baseURL(AIProvider::gemini);
     if (!base)
-        return base.failure();
+        return base.error();
     std::string url = base.value() + "/v1beta/models/" + percentEncodedPath(model) + ":generateContent";
     if (!parsesAsURL(url))
         return AIError::http(400, "invalid model id");

@@ -15,7 +15,7 @@ AIResult<std::string> OpenAIClient::complete(const AIClient& client, const AIReq
     AIResult<Bytes> response =
         client.post(AIProvider::openai, path, headers(apiKey), body(request), request.timeout);
     if (!response)
-        return response.failure();
+        return response.error();
     return text(response.value());
 }
 

@@ -9,8 +9,8 @@
 #include "ai/TranslationConfig.h"
 #include "base/Text.h"
 #include "platform/linux/files/JsonFileSettings.h"
-#include "platform/linux/secrets/LibsecretStore.h"
 #include "platform/linux/files/XdgPaths.h"
+#include "platform/linux/secrets/LibsecretStore.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -93,7 +93,7 @@ int check(Invocation& invocation)
     const AIResult<std::string> answer =
         client.complete(connectivityCheckRequest(selection.model), selection.provider, selection.apiKey);
     if (!answer)
-        return reportError(invocation.err, selection.model + ": " + answer.failure().description());
+        return reportError(invocation.err, selection.model + ": " + answer.error().description());
     invocation.out << selection.model << " works\n";
     return success;
 }
@@ -128,7 +128,7 @@ int translate(Invocation& invocation, const std::vector<std::string>& arguments)
     const AIResult<std::string> translated = translator.translate(
         *input, language.value_or(TranslationConfig::targetLanguage(settings)), selection);
     if (!translated)
-        return reportError(invocation.err, "Translation failed: " + translated.failure().description());
+        return reportError(invocation.err, "Translation failed: " + translated.error().description());
     invocation.out << translated.value() << "\n";
     return success;
 }
@@ -166,9 +166,9 @@ int structure(Invocation& invocation, const std::vector<std::string>& arguments)
     const AIConversionResult result =
         convertWithAI(snapshot, *output == "json" ? ConvertFlow::Format::json : ConvertFlow::Format::markdown,
                       currentSelection(settings), client);
-    if (const auto* failed = std::get_if<AIStructurerFailure>(&result))
-        return reportError(invocation.err, "AI structuring failed: " + description(*failed));
-    const std::string& rendered = std::get<ConvertFlow::Rendered>(result).output;
+    if (!result)
+        return reportError(invocation.err, "AI structuring failed: " + description(result.error()));
+    const std::string& rendered = result.value().output;
     invocation.out << rendered << (rendered.ends_with('\n') ? "" : "\n");
     return success;
 }

@@ -300,8 +300,8 @@ TEST_F(ProviderClientsTest, aServiceThatDoesNotAnswerInTimeFailsWithTheTransport
         SCOPED_TRACE(std::string(rawValue(provider)));
         const AIResult<std::string> result = client.complete(request, provider, "test-key");
         ASSERT_FALSE(result);
-        ASSERT_NE(result.failure().transportError(), nullptr);
-        EXPECT_THAT(result.failure().description(), HasSubstr("timed out"));
+        ASSERT_NE(result.error().transportError(), nullptr);
+        EXPECT_THAT(result.error().description(), HasSubstr("timed out"));
     }
     EXPECT_EQ(server.requests().size(), 3u);
 }
@@ -316,8 +316,8 @@ TEST_F(ProviderClientsTest, noServiceAtTheAddressFailsWithTheTransportError)
     const AIClient nowhere(transport, AIEndpoints::allAt(deadURL));
     const AIResult<std::string> result = nowhere.complete(translation, AIProvider::openai, "test-key");
     ASSERT_FALSE(result);
-    ASSERT_NE(result.failure().transportError(), nullptr);
-    EXPECT_THAT(result.failure().description(), HasSubstr("onnect"));
+    ASSERT_NE(result.error().transportError(), nullptr);
+    EXPECT_THAT(result.error().description(), HasSubstr("onnect"));
 }
 
 TEST_F(ProviderClientsTest, requestsAreInFlightTogetherAndComeBackOnTheMainQueue)
@@ -354,7 +354,7 @@ TEST_F(ProviderClientsTest, anAbortEndsATransferInFlight)
     const AIResult<HttpResponse> result = transport.post(request);
     aborter.join();
     ASSERT_FALSE(result);
-    EXPECT_THAT(result.failure().description(), HasSubstr("aborted"));
+    EXPECT_THAT(result.error().description(), HasSubstr("aborted"));
 }
 
 TEST_F(ProviderClientsTest, theTransportRefusesPlainHttpBeyondLoopback)
@@ -386,7 +386,7 @@ TEST_F(ProviderClientsTest, theKeyAppearsNowhereButInItsHeader)
         AIRequest request = connectivityCheckRequest(selection.model);
         request.timeout = timeout;
         const AIResult<std::string> result = through.complete(request, selection.provider, selection.apiKey);
-        outputs.push_back(result ? result.value() : result.failure().description());
+        outputs.push_back(result ? result.value() : result.error().description());
     };
     server.setReply(
         {401, R"({"error": {"message": "Incorrect API key provided: sk-proj-****************************Pa0.",

@@ -144,8 +144,8 @@ TEST(AIClientTest, transportAndSerialisationFailuresPassThroughUnchanged)
     notUtf8.content = {AIContentBlock::text("caf\xff!")};
     const AIResult<std::string> result = client.complete(notUtf8, AIProvider::anthropic, "k");
     ASSERT_FALSE(result);
-    ASSERT_NE(result.failure().transportError(), nullptr);
-    EXPECT_THAT(result.failure().description(), HasSubstr("invalid UTF-8"));
+    ASSERT_NE(result.error().transportError(), nullptr);
+    EXPECT_THAT(result.error().description(), HasSubstr("invalid UTF-8"));
     EXPECT_EQ(transport.requests().size(), 1u);
 }
 

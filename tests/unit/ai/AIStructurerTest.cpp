@@ -131,8 +131,8 @@ TEST(AIStructurerTest, structureTextSendsTheTrimmedSourceAndValidatesAgainstIt)
     const AIStructurer structurer(fake.client);
     const auto result =
         structurer.structure("\n  name: Ann, age: 31\nname: Bo, age: 27 \n", fake.selection());
-    ASSERT_TRUE(std::holds_alternative<ParsedTable>(result));
-    EXPECT_EQ(std::get<ParsedTable>(result), aiTable({"name", "age"}, {{"Ann", "31"}, {"Bo", "27"}}));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value(), aiTable({"name", "age"}, {{"Ann", "31"}, {"Bo", "27"}}));
 
     const nlohmann::json body = fake.sentBody();
     EXPECT_EQ(body["system"], AIStructurer::tablePrompt());
@@ -149,9 +149,7 @@ TEST(AIStructurerTest, structureTextMapsRejectedAnswersAndFailures)
     const auto failure = [&](const std::string& answer, const std::string& source) {
         fake.answerWith(answer);
         const auto result = structurer.structure(source, fake.selection());
-        return std::holds_alternative<ParsedTable>(result)
-                   ? std::string("table")
-                   : description(std::get<AIStructurerFailure>(result));
+        return result.ok() ? std::string("table") : description(result.error());
     };
     EXPECT_EQ(failure(R"({"columns": [], "rows": []})", "prose"), "AI found no table-like structure");
     EXPECT_EQ(failure("Sure! Here is your table", "a b"), "Unexpected AI response");
@@ -159,8 +157,7 @@ TEST(AIStructurerTest, structureTextMapsRejectedAnswersAndFailures)
               "AI output did not match the source");
     fake.transport.setReply(test::jsonResponse(401, R"({"error": {"message": "invalid x-api-key"}})"));
     const auto rejected = structurer.structure("a b", fake.selection());
-    EXPECT_EQ(std::get<AIStructurerFailure>(rejected),
-              AIStructurerFailure(AIFailure(AIError::http(401, "invalid x-api-key"))));
+    EXPECT_EQ(rejected.error(), AIStructurerFailure(AIFailure(AIError::http(401, "invalid x-api-key"))));
 }
 
 TEST(AIStructurerTest, structureTextRefusesBlankAndOverlongTextWithoutARequest)
@@ -169,12 +166,12 @@ TEST(AIStructurerTest, structureTextRefusesBlankAndOverlongTextWithoutARequest)
     const AIStructurer structurer(fake.client);
 
     const auto blank = structurer.structure(" \n\t ", fake.selection());
-    EXPECT_EQ(std::get<AIStructurerFailure>(blank), AIStructurerFailure(AIFailure(AIError::emptyInput())));
+    EXPECT_EQ(blank.error(), AIStructurerFailure(AIFailure(AIError::emptyInput())));
 
     // "e" with a combining accent is one character of two scalars: the limit counts characters.
     const std::string tooLong = "\n" + std::string(20000, 'x') + "e\u0301";
     const auto refused = structurer.structure(tooLong, fake.selection());
-    EXPECT_EQ(std::get<AIStructurerFailure>(refused), AIStructurerFailure(AIStructurerError::tooLarge));
+    EXPECT_EQ(refused.error(), AIStructurerFailure(AIStructurerError::tooLarge));
     EXPECT_EQ(description(AIStructurerError::tooLarge), "Too large for AI structuring");
     EXPECT_TRUE(fake.transport.requests().empty());
 
@@ -182,7 +179,7 @@ TEST(AIStructurerTest, structureTextRefusesBlankAndOverlongTextWithoutARequest)
     for (int i = 0; i < 10000; ++i)
         longest += "xe\u0301";
     const auto sent = structurer.structure("  " + longest + "\n", fake.selection());
-    EXPECT_TRUE(std::holds_alternative<ParsedTable>(sent));
+    EXPECT_TRUE(sent.ok());
     EXPECT_EQ(fake.transport.requests().size(), 1u);
 }
 
@@ -192,8 +189,8 @@ TEST(AIStructurerTest, imageRequestsUseTheVisionModelAndNeverMismatch)
     AnsweringClient fake(R"({"columns": ["Total"], "rows": [["42"]]})");
     const AIStructurer structurer(fake.client);
     const auto table = structurer.structure(image, fake.selection());
-    ASSERT_TRUE(std::holds_alternative<ParsedTable>(table));
-    EXPECT_EQ(std::get<ParsedTable>(table), aiTable({"Total"}, {{"42"}}));
+    ASSERT_TRUE(table.ok());
+    EXPECT_EQ(table.value(), aiTable({"Total"}, {{"42"}}));
 
     const nlohmann::json body = fake.sentBody();
     EXPECT_EQ(body["system"], AIStructurer::tablePrompt());
@@ -211,8 +208,8 @@ TEST(AIStructurerTest, transcribeStripsFencesAndRefusesAnEmptyAnswer)
     AnsweringClient fake("```markdown\n# Menu\n\n- Tea\n```");
     const AIStructurer structurer(fake.client);
     const auto markdown = structurer.transcribe(image, fake.selection());
-    ASSERT_TRUE(std::holds_alternative<std::string>(markdown));
-    EXPECT_EQ(std::get<std::string>(markdown), "# Menu\n\n- Tea");
+    ASSERT_TRUE(markdown.ok());
+    EXPECT_EQ(markdown.value(), "# Menu\n\n- Tea");
 
     const nlohmann::json body = fake.sentBody();
     EXPECT_EQ(body["system"], AIStructurer::transcriptionPrompt());
@@ -222,7 +219,7 @@ TEST(AIStructurerTest, transcribeStripsFencesAndRefusesAnEmptyAnswer)
 
     fake.answerWith("```\n```");
     const auto empty = structurer.transcribe(image, fake.selection());
-    EXPECT_EQ(std::get<AIStructurerFailure>(empty), AIStructurerFailure(AIFailure(AIError::noText())));
+    EXPECT_EQ(empty.error(), AIStructurerFailure(AIFailure(AIError::noText())));
 }
 
 TEST(AIStructurerTest, asynchronousCallsDeliverOnTheMainQueue)
@@ -240,7 +237,7 @@ TEST(AIStructurerTest, asynchronousCallsDeliverOnTheMainQueue)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(delivered);
-    EXPECT_EQ(std::get<ParsedTable>(*delivered), aiTable({"c"}, {{"v"}}));
+    EXPECT_EQ(delivered->value(), aiTable({"c"}, {{"v"}}));
 }
 
 } // namespace

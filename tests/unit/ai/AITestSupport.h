@@ -30,7 +30,7 @@ template <typename T> void PrintTo(const AIResult<T>& result, std::ostream* out)
     if (result)
         *out << "value " << testing::PrintToString(result.value());
     else
-        PrintTo(result.failure(), out);
+        PrintTo(result.error(), out);
 }
 
 namespace test {

@@ -53,7 +53,7 @@ TEST(AITranslatorTest, blankTextFailsWithoutARequest)
                          [&](AIResult<std::string> result) { delivered = std::move(result); });
     queue.runPending();
     ASSERT_TRUE(delivered);
-    EXPECT_EQ(delivered->failure().description(), "Nothing to send");
+    EXPECT_EQ(delivered->error().description(), "Nothing to send");
     EXPECT_TRUE(fake.transport.requests().empty());
 }
 

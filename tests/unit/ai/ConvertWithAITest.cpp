@@ -35,9 +35,9 @@ Bytes smallPng()
 // The output and status text, or the failure's description.
 std::string outcome(const AIConversionResult& result)
 {
-    if (const auto* failed = std::get_if<AIStructurerFailure>(&result))
-        return "failed: " + description(*failed);
-    const auto& rendered = std::get<ConvertFlow::Rendered>(result);
+    if (!result)
+        return "failed: " + description(result.error());
+    const auto& rendered = result.value();
     return rendered.status + "\n" + rendered.output;
 }
 
