@@ -48,8 +48,9 @@ std::filesystem::path storeWithItems(std::size_t count)
 
     const auto file = benchFolder() / ("items-" + std::to_string(count) + ".store");
     auto opened = HistoryStore::open(file);
-    if (!opened.store)
-        throw std::runtime_error(opened.error);
+    if (!opened)
+        throw std::runtime_error(opened.error().description);
+    std::unique_ptr<HistoryStore> store = std::move(opened).value();
     const double start = 1'700'000'000.0;
     for (std::size_t i = 0; i < count; ++i) {
         ClipboardItem item;
@@ -61,11 +62,11 @@ std::filesystem::path storeWithItems(std::size_t count)
             item.htmlData = bytesFromString("<p>" + *item.textContent + "</p>");
         }
         item.createdAt = timeFromSecondsSince1970(start + static_cast<double>(i));
-        opened.store->insert(item);
+        store->insert(item);
     }
-    if (!opened.store->save().ok)
-        throw std::runtime_error(opened.store->lastError());
-    opened.store.reset();
+    if (const auto saved = store->save(); !saved)
+        throw std::runtime_error(saved.error().description);
+    store.reset();
     made.emplace(count, file);
     return file;
 }
@@ -77,9 +78,9 @@ std::unique_ptr<HistoryStore> openCopyOfStoreWithItems(std::size_t count)
     const auto copy = benchFolder() / ("copy-" + std::to_string(copies++) + ".store");
     std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
     auto opened = HistoryStore::open(copy);
-    if (!opened.store)
-        throw std::runtime_error(opened.error);
-    return std::move(opened.store);
+    if (!opened)
+        throw std::runtime_error(opened.error().description);
+    return std::move(opened).value();
 }
 
 } // namespace brimla::bench

@@ -17,7 +17,7 @@ void insertAndSaveOneTextItem(benchmark::State& state)
         item.sourceAppName = "Text Editor";
         item.createdAt = timeFromSecondsSince1970(seconds += 1.0);
         store->insert(item);
-        if (!store->save().ok)
+        if (!store->save().ok())
             state.SkipWithError("save failed");
     }
 }

@@ -10,12 +10,12 @@
 #include "overlay/HudController.h"
 #include "paste/FrontAppPaster.h"
 #include "paste/LastActiveApp.h"
-#include "platform/linux/files/JsonFileSettings.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/QtPasteboard.h"
 #include "platform/linux/desktop/X11TrayWatcher.h"
 #include "platform/linux/desktop/X11Workspace.h"
 #include "platform/linux/desktop/XTestKeyEventPoster.h"
+#include "platform/linux/files/JsonFileSettings.h"
 #include "platform/linux/files/XdgPaths.h"
 #include "ui/HudWindow.h"
 #include "ui/TrayIcon.h"
@@ -32,12 +32,12 @@ const Logger& appLog()
 constexpr std::int64_t defaultMaxHistoryItems = 500;
 
 // What the user is told when the store was left as it was and nothing is recorded.
-std::string historyOffMessage(StoreOpenFailure failure)
+std::string historyOffMessage(StoreFailure failure)
 {
     switch (failure) {
-    case StoreOpenFailure::busy:
+    case StoreFailure::busy:
         return "History is off: the store is in use by another program";
-    case StoreOpenFailure::noAccess:
+    case StoreFailure::noAccess:
         return "History is off: no permission to open the store";
     default:
         return "History is off: the store cannot be opened";
@@ -76,17 +76,21 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     m_paster = std::make_unique<FrontAppPaster>(*m_workspace, *m_keys, *m_queue, m_hud->controller);
 
     auto opened = openStoreSettingAside(m_options.storeFolder, *m_clock);
-    m_store = std::move(opened.store);
-    m_storeError = opened.error;
-    if (StoreState::resetBackupName) {
-        appLog().error("History was reset on launch; the old store is %s in %s",
-                       StoreState::resetBackupName->c_str(), m_options.storeFolder.c_str());
+    m_storeState = opened.state;
+    if (opened.store)
+        m_store = std::move(opened.store).value();
+    else
+        m_storeError = opened.store.error().description;
+    const std::optional<std::string>& resetBackupName = m_storeState.resetBackupName;
+    if (resetBackupName) {
+        appLog().error("History was reset on launch; the old store is %s in %s", resetBackupName->c_str(),
+                       m_options.storeFolder.c_str());
     }
-    if (!m_store && !isUnusableStore(opened.failure) && !StoreState::resetBackupName) {
+    if (!m_store && !isUnusableStore(opened.store.error().failure) && !resetBackupName) {
         // The store may open later (once another process lets go of it, or its permissions are
         // mended): it is kept as it is, and the application runs without recording.
         m_storeLeftAsItWas = true;
-        m_historyOffMessage = historyOffMessage(opened.failure);
+        m_historyOffMessage = historyOffMessage(opened.store.error().failure);
         appLog().error("%s; it is left as it was", m_historyOffMessage.c_str());
     } else if (!m_store) {
         appLog().error("Cannot open a history store: %s", m_storeError.c_str());

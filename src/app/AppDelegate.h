@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/StoreOpening.h"
+
 #include <QObject>
 #include <chrono>
 #include <filesystem>
@@ -47,6 +49,8 @@ public:
     // as it was (busy, no permission) is reported instead, and the application runs without history.
     bool canRun() const { return m_store || m_storeLeftAsItWas; }
     const std::string& storeError() const { return m_storeError; }
+    // What opening the store did; the settings window shows the set-aside store's name.
+    const StoreState& storeState() const { return m_storeState; }
 
     void didFinishLaunching();
     void willTerminate();
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<LastActiveApp> m_lastActiveApp;
     std::unique_ptr<FrontAppPaster> m_paster;
     std::string m_storeError;
+    StoreState m_storeState;
     bool m_storeLeftAsItWas = false;
     std::string m_historyOffMessage; // shown once launched, when there is no store
     std::unique_ptr<TrayIcon> m_tray;

@@ -4,7 +4,6 @@
 // holds either its value or why it failed. Nothing across a boundary throws, returns a bare flag
 // or leaves its reason in a "last error" to be read afterwards.
 
-#include <concepts>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -25,8 +24,8 @@ public:
     Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}
     // Anything an error can be made from, such as one alternative of an error that is a choice.
     template <typename Other>
-    requires(!std::same_as<std::remove_cvref_t<Other>, E> && !std::convertible_to<Other, T> &&
-             std::convertible_to<Other, E>) Result(Other&& error)
+    requires(!std::is_same_v<std::remove_cvref_t<Other>, E> && !std::is_convertible_v<Other, T> &&
+             std::is_convertible_v<Other, E>) Result(Other&& error)
         : Result(E(std::forward<Other>(error)))
     {
     }
@@ -37,6 +36,8 @@ public:
     const T& value() const& { return std::get<0>(m_state); }
     T& value() & { return std::get<0>(m_state); }
     T&& value() && { return std::get<0>(std::move(m_state)); }
+    const T& operator*() const& { return value(); }
+    T& operator*() & { return value(); }
     const T* operator->() const { return &value(); }
     T* operator->() { return &value(); }
     T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
@@ -56,7 +57,7 @@ public:
     static Result success() { return Result(); }
     Result(E error) : m_error(std::move(error)) {}
     template <typename Other>
-    requires(!std::same_as<std::remove_cvref_t<Other>, E> && std::convertible_to<Other, E>)
+    requires(!std::is_same_v<std::remove_cvref_t<Other>, E> && std::is_convertible_v<Other, E>)
         Result(Other&& error)
         : Result(E(std::forward<Other>(error)))
     {

@@ -69,18 +69,25 @@ std::unique_ptr<HistoryStore> openStore(Invocation& invocation)
         std::filesystem::create_directories(folder, ignored);
         file = folder / storeFileName;
     }
-    auto result = HistoryStore::open(file, options);
-    if (!result.store)
-        reportError(invocation.err, result.error);
-    return std::move(result.store);
+    auto opened = HistoryStore::open(file, options);
+    if (!opened) {
+        reportError(invocation.err, opened.error().description);
+        return nullptr;
+    }
+    return std::move(opened).value();
 }
 
 // Finds the item an id (or an unambiguous beginning of one) names; reports and gives none otherwise.
 std::optional<ClipboardItem> findItem(HistoryStore& store, const std::string& idText, std::ostream& err)
 {
     if (const auto id = Uuid::parse(idText)) {
-        if (auto item = store.item(*id))
-            return item;
+        auto item = store.item(*id);
+        if (!item) {
+            reportError(err, item.error().description);
+            return std::nullopt;
+        }
+        if (*item)
+            return std::move(item).value();
         reportError(err, "no history item with id " + idText);
         return std::nullopt;
     }
@@ -95,7 +102,7 @@ std::optional<ClipboardItem> findItem(HistoryStore& store, const std::string& id
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const auto all = store.fetch(FetchDescriptor{});
     if (!all) {
-        reportError(err, store.lastError());
+        reportError(err, all.error().description);
         return std::nullopt;
     }
     std::optional<ClipboardItem> found;
@@ -141,7 +148,7 @@ int listNewest(Invocation& invocation, const HistoryArguments& arguments, std::o
     newest.limit = arguments.limit;
     const auto items = store->fetch(newest);
     if (!items)
-        return reportError(invocation.err, store->lastError());
+        return reportError(invocation.err, items.error().description);
     printItems(*items, arguments.json, invocation.out);
     return success;
 }
@@ -191,8 +198,7 @@ int show(Invocation& invocation, const HistoryArguments& arguments)
             return reportError(invocation.err, "the item has no " + flavor + " flavor");
         const Bytes* data = bytes.get();
         if (!data)
-            return reportError(invocation.err,
-                               "cannot read the item's " + flavor + " flavor: " + store->lastError());
+            return reportError(invocation.err, "cannot read the item's " + flavor + " flavor from the store");
         invocation.out.write(reinterpret_cast<const char*>(data->data()),
                              static_cast<std::streamsize>(data->size()));
         return success;
@@ -240,8 +246,8 @@ int remove(Invocation& invocation, const HistoryArguments& arguments)
     if (!item)
         return status;
     store->remove(item->id);
-    if (const auto saved = store->save(); !saved.ok)
-        return reportError(invocation.err, saved.error);
+    if (const auto saved = store->save(); !saved)
+        return reportError(invocation.err, saved.error().description);
     return success;
 }
 
@@ -254,11 +260,11 @@ int clear(Invocation& invocation, const HistoryArguments& arguments)
         return failure;
     const auto items = store->fetch(FetchDescriptor{});
     if (!items)
-        return reportError(invocation.err, store->lastError());
+        return reportError(invocation.err, items.error().description);
     for (const ClipboardItem& item : *items)
         store->remove(item.id);
-    if (const auto saved = store->save(); !saved.ok)
-        return reportError(invocation.err, saved.error);
+    if (const auto saved = store->save(); !saved)
+        return reportError(invocation.err, saved.error().description);
     return success;
 }
 

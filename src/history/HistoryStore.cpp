@@ -1,115 +1,16 @@
 #include "history/HistoryStore.h"
 
-#include "base/Log.h"
-#include "base/Text.h"
-#include "history/HistorySchema.h"
 #include "history/HistorySearch.h"
-#include "history/Sqlite.h"
+#include "history/HistoryStoreDatabase.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <set>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace brimla {
 namespace {
 
 using sqlite::Statement;
 using StepResult = sqlite::Statement::StepResult;
-
-enum class DataField : std::int64_t { image = 0, rtf = 1, html = 2 };
-
-const Logger& storeLog()
-{
-    static const Logger logger("Store");
-    return logger;
-}
-
-// Equal texts are found through an index on this hash rather than on the texts themselves,
-// which may be large.
-std::int64_t textHash(std::string_view text)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<std::int64_t>(hash);
-}
-
-// A missing or empty file becomes a new store; anything else must start with SQLite's header.
-bool looksLikeSqliteFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return true; // missing, or unreadable: SQLite reports which
-    char header[16] = {};
-    in.read(header, sizeof header);
-    const auto got = in.gcount();
-    if (got == 0)
-        return true;
-    return got == sizeof header &&
-           std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
-}
-
-// brimla_search(needle, text, app): the history search, run inside SQLite so that only matching
-// rows become records. The folded needle is kept with the statement between rows.
-void searchFunction(sqlite3_context* context, int, sqlite3_value** arguments)
-{
-    auto* finder = static_cast<text::CaseInsensitiveFinder*>(sqlite3_get_auxdata(context, 0));
-    if (!finder) {
-        const auto* needle = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-        finder = new text::CaseInsensitiveFinder(needle ? needle : "");
-        sqlite3_set_auxdata(context, 0, finder,
-                            [](void* p) { delete static_cast<text::CaseInsensitiveFinder*>(p); });
-        finder = static_cast<text::CaseInsensitiveFinder*>(sqlite3_get_auxdata(context, 0));
-        if (!finder) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-    }
-    bool found = false;
-    for (int i = 1; i <= 2 && !found; ++i) {
-        if (const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(arguments[i])))
-            found = finder->isFoundIn(
-                std::string_view(value, static_cast<std::size_t>(sqlite3_value_bytes(arguments[i]))));
-    }
-    sqlite3_result_int(context, found ? 1 : 0);
-}
-
-// What a failed SQLite call says about the file.
-StoreOpenFailure failureFromSqlite(int code)
-{
-    switch (code) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return StoreOpenFailure::busy;
-    case SQLITE_CORRUPT:
-        return StoreOpenFailure::damaged;
-    case SQLITE_NOTADB:
-        return StoreOpenFailure::notAStore;
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_AUTH:
-        return StoreOpenFailure::noAccess;
-    default:
-        return StoreOpenFailure::other;
-    }
-}
-
-// SQLite quietly opens a file it may not write read-only, and a file it may not read fails with a
-// reason that does not say so; ask the system first.
-std::optional<std::string> accessDenied(const std::filesystem::path& file, bool readOnly)
-{
-    if (::access(file.c_str(), readOnly ? R_OK : R_OK | W_OK) == 0 ||
-        (errno != EACCES && errno != EPERM && errno != EROFS))
-        return std::nullopt;
-    return std::string(std::strerror(errno));
-}
 
 constexpr std::int64_t pendingOrderBase = std::int64_t{1} << 62;
 
@@ -119,145 +20,6 @@ constexpr std::string_view itemColumns =
 
 } // namespace
 
-struct HistoryStore::Database {
-    sqlite::Connection connection;
-    std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements;
-
-    Database(const std::filesystem::path& file, bool readOnly, bool create)
-        : connection(file, readOnly, create)
-    {
-    }
-
-    // Prepared once per connection; nullptr when the SQL does not compile against this file.
-    Statement* statement(std::string_view sql)
-    {
-        auto it = statements.find(sql);
-        if (it == statements.end()) {
-            auto prepared = std::make_unique<Statement>(connection, sql);
-            if (!prepared->isValid())
-                return nullptr;
-            it = statements.emplace(std::string(sql), std::move(prepared)).first;
-        }
-        it->second->reset();
-        return it->second.get();
-    }
-};
-
-bool isUnusableStore(StoreOpenFailure failure)
-{
-    return failure == StoreOpenFailure::notAStore || failure == StoreOpenFailure::damaged ||
-           failure == StoreOpenFailure::unknownSchema;
-}
-
-HistoryStore::OpenResult HistoryStore::open(const std::filesystem::path& file, const Options& options)
-{
-    const auto failure = [&](StoreOpenFailure kind, const std::string& reason) {
-        return OpenResult{nullptr, "cannot open the history store " + file.string() + ": " + reason, kind};
-    };
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec);
-    if (!options.createIfMissing && !exists)
-        return failure(StoreOpenFailure::other, "no such file");
-    if (exists) {
-        if (auto denied = accessDenied(file, options.readOnly))
-            return failure(StoreOpenFailure::noAccess, *denied);
-    }
-
-    // SQLite itself would open a file of another kind, and on closing it could take the store's
-    // "-wal" and "-shm" companions with it; refuse such a file before SQLite touches it.
-    if (!looksLikeSqliteFile(file))
-        return failure(StoreOpenFailure::notAStore, "file is not a database");
-
-    auto database = std::make_shared<Database>(file, options.readOnly, options.createIfMissing);
-    sqlite::Connection& connection = database->connection;
-    // The failure SQLite reports for the last call, with its reason after `what`.
-    const auto sqliteFailure = [&](const std::string& what = {}) {
-        return failure(failureFromSqlite(connection.errorCode()), what + connection.error());
-    };
-    if (!connection.isOpen())
-        return sqliteFailure();
-    connection.setBusyTimeout(options.busyTimeoutMilliseconds);
-    // Until the file is known to be a good store, closing must leave its write-ahead log in place.
-    connection.setPersistentWal(true);
-
-    // Reading the markers is the first access to the file: a file that is not SQLite fails here.
-    std::int64_t applicationId = 0, storeVersion = 0, objectCount = 0;
-    {
-        Statement probe(connection, "SELECT (SELECT application_id FROM pragma_application_id), "
-                                    "(SELECT user_version FROM pragma_user_version), "
-                                    "(SELECT count(*) FROM sqlite_master)");
-        if (!probe.isValid() || probe.step() != StepResult::row)
-            return sqliteFailure();
-        applicationId = probe.int64(0);
-        storeVersion = probe.int64(1);
-        objectCount = probe.int64(2);
-    }
-
-    const VersionedSchema& current = ClipboardMigrationPlan::current();
-    const bool isNewFile = applicationId == 0 && storeVersion == 0 && objectCount == 0;
-    if (isNewFile) {
-        if (options.readOnly)
-            return failure(StoreOpenFailure::other, "the store is empty");
-        const std::string create =
-            std::string("PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;") + std::string(current.createStatements) +
-            "PRAGMA application_id=" + std::to_string(historyStoreApplicationId) +
-            "; PRAGMA user_version=" + std::to_string(current.storeVersion) + "; COMMIT;";
-        if (!connection.execute(create)) {
-            auto result = sqliteFailure();
-            connection.execute("ROLLBACK");
-            return result;
-        }
-    } else {
-        if (applicationId != historyStoreApplicationId)
-            return failure(StoreOpenFailure::notAStore, "the file is not a Brimla Clipboard history store");
-        const auto* known = std::find_if(
-            std::begin(ClipboardMigrationPlan::schemas), std::end(ClipboardMigrationPlan::schemas),
-            [&](const VersionedSchema& s) { return s.storeVersion == storeVersion; });
-        if (known == std::end(ClipboardMigrationPlan::schemas)) {
-            return failure(StoreOpenFailure::unknownSchema,
-                           "the store has schema version " + std::to_string(storeVersion) +
-                               ", which this version does not know (it reads version " +
-                               std::to_string(current.storeVersion) + ")");
-        }
-        for (const MigrationStage& stage : ClipboardMigrationPlan::stages) {
-            if (stage.fromStoreVersion != storeVersion || options.readOnly)
-                continue;
-            const std::string migrate = "BEGIN IMMEDIATE;" + std::string(stage.statements) +
-                                        "PRAGMA user_version=" + std::to_string(stage.toStoreVersion) +
-                                        "; COMMIT;";
-            if (!connection.execute(migrate)) {
-                auto result = sqliteFailure("migration failed: ");
-                connection.execute("ROLLBACK");
-                return result;
-            }
-            storeVersion = stage.toStoreVersion;
-        }
-        if (storeVersion != current.storeVersion)
-            return failure(StoreOpenFailure::unknownSchema, "the store has schema version " +
-                                                                std::to_string(storeVersion) +
-                                                                " and needs migrating");
-        if (!connection.execute(current.verifyStatements)) {
-            // Statements that do not compile against the tables; reading the tables may also be
-            // what failed, and then SQLite's reason counts.
-            auto result = sqliteFailure("its tables do not match schema " +
-                                        std::string(current.versionIdentifier) + " (");
-            result.error += ")";
-            if (result.failure == StoreOpenFailure::other)
-                result.failure = StoreOpenFailure::unknownSchema;
-            return result;
-        }
-        if (!options.readOnly && !connection.execute("PRAGMA journal_mode=WAL"))
-            return sqliteFailure();
-    }
-    if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"))
-        return sqliteFailure();
-    sqlite3_create_function_v2(connection.handle(), "brimla_search", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                               nullptr, searchFunction, nullptr, nullptr, nullptr);
-    connection.setPersistentWal(false);
-
-    return OpenResult{std::unique_ptr<HistoryStore>(new HistoryStore(file, std::move(database))), {}};
-}
-
 HistoryStore::HistoryStore(std::filesystem::path file, std::shared_ptr<Database> database)
     : m_file(std::move(file)), m_database(std::move(database)), m_nextPendingOrder(pendingOrderBase)
 {
@@ -265,10 +27,12 @@ HistoryStore::HistoryStore(std::filesystem::path file, std::shared_ptr<Database>
 
 HistoryStore::~HistoryStore() = default;
 
-void HistoryStore::fail(const std::string& what)
+StoreError HistoryStore::fail(const std::string& what)
 {
-    m_lastError = what + ": " + m_database->connection.error();
-    storeLog().error("%s", m_lastError.c_str());
+    const sqlite::Connection& connection = m_database->connection;
+    StoreError error{failureFromSqlite(connection.errorCode()), what + ": " + connection.error()};
+    storeLog().error("%s", error.description.c_str());
+    return error;
 }
 
 void HistoryStore::insert(const ClipboardItem& item)
@@ -316,8 +80,8 @@ void HistoryStore::remove(const Uuid& id)
     m_pendingOrder.push_back(id);
 }
 
-std::optional<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const FetchDescriptor& descriptor,
-                                                                      std::size_t extra)
+StoreResult<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const FetchDescriptor& descriptor,
+                                                                    std::size_t extra)
 {
     std::string clauses;
     if (descriptor.textContentEquals)
@@ -350,14 +114,12 @@ std::optional<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const Fetc
     });
 }
 
-std::optional<std::vector<HistoryStore::Row>>
+StoreResult<std::vector<HistoryStore::Row>>
 HistoryStore::readRows(std::string_view clauses, const std::function<void(sqlite::Statement&)>& bind)
 {
     Statement* statement = m_database->statement(std::string(itemColumns) + std::string(clauses));
-    if (!statement) {
-        fail("cannot read the history");
-        return std::nullopt;
-    }
+    if (!statement)
+        return fail("cannot read the history");
     bind(*statement);
 
     std::weak_ptr<Database> weakDatabase = m_database;
@@ -406,18 +168,16 @@ HistoryStore::readRows(std::string_view clauses, const std::function<void(sqlite
         rows.push_back(std::move(row));
     }
     statement->reset();
-    if (step == StepResult::error) {
-        fail("cannot read the history");
-        return std::nullopt;
-    }
+    if (step == StepResult::error)
+        return fail("cannot read the history");
     return rows;
 }
 
-std::optional<std::vector<ClipboardItem>> HistoryStore::fetch(const FetchDescriptor& descriptor)
+StoreResult<std::vector<ClipboardItem>> HistoryStore::fetch(const FetchDescriptor& descriptor)
 {
     auto rows = fetchRows(descriptor, m_pending.size());
     if (!rows)
-        return std::nullopt;
+        return rows.error();
 
     if (!m_pending.empty()) {
         // Unsaved changes win over what the file holds.
@@ -453,152 +213,61 @@ std::optional<std::vector<ClipboardItem>> HistoryStore::fetch(const FetchDescrip
     return items;
 }
 
-std::optional<ClipboardItem> HistoryStore::item(const Uuid& id)
+StoreResult<std::optional<ClipboardItem>> HistoryStore::item(const Uuid& id)
 {
     if (auto it = m_pending.find(id); it != m_pending.end()) {
         if (it->second.kind == ChangeKind::remove)
-            return std::nullopt;
-        return it->second.item;
+            return std::optional<ClipboardItem>();
+        return std::optional<ClipboardItem>(it->second.item);
     }
     const std::string idText = id.toString();
     auto rows = readRows(" WHERE id = ?1",
                          [&](Statement& statement) { statement.bind(1, std::string_view(idText)); });
-    if (!rows || rows->empty())
-        return std::nullopt;
-    return std::move(rows->front().item);
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<ClipboardItem>();
+    return std::optional<ClipboardItem>(std::move(rows->front().item));
 }
 
-std::optional<std::size_t> HistoryStore::count()
+StoreResult<std::size_t> HistoryStore::count()
 {
     if (!m_pending.empty()) {
         auto all = fetch(FetchDescriptor{});
-        return all ? std::optional<std::size_t>(all->size()) : std::nullopt;
+        if (!all)
+            return all.error();
+        return all->size();
     }
     Statement* statement = m_database->statement("SELECT count(*) FROM items");
-    if (!statement || statement->step() != StepResult::row) {
-        fail("cannot count the history");
-        return std::nullopt;
-    }
+    if (!statement || statement->step() != StepResult::row)
+        return fail("cannot count the history");
     const auto result = static_cast<std::size_t>(statement->int64(0));
     statement->reset();
     return result;
 }
 
-bool HistoryStore::writeChange(const PendingChange& change)
-{
-    const ClipboardItem& item = change.item;
-    if (change.kind == ChangeKind::remove) {
-        Statement* remove = m_database->statement("DELETE FROM items WHERE id = ?1");
-        if (!remove)
-            return false;
-        remove->bind(1, std::string_view(item.id.toString()));
-        return remove->step() == StepResult::done;
-    }
-
-    const std::string idText = item.id.toString();
-    const bool isInsert = change.kind == ChangeKind::insert;
-    // A byte field read from the store and never reassigned keeps its stored bytes and size.
-    const auto keeps = [&](const ExternalBytes& bytes) {
-        return !isInsert && bytes.hasValue() && !bytes.isAssigned();
-    };
-
-    // Bytes read from the store and not loaded yet come from the very rows this change replaces
-    // (an insert of a record the store already holds): load them before anything is written.
-    const ExternalBytes* fields[] = {&item.imageData, &item.rtfData, &item.htmlData};
-    const Bytes* values[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        if (!keeps(*fields[i]))
-            values[i] = fields[i]->get();
-    }
-
-    Statement* write = m_database->statement(
-        isInsert
-            ? "INSERT INTO items (id, content_type, text_content, text_hash, source_app_name, created_at, "
-              "image_size, rtf_size, html_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-              "ON CONFLICT (id) DO UPDATE SET content_type = ?2, text_content = ?3, text_hash = ?4, "
-              "source_app_name = ?5, created_at = ?6, image_size = ?7, rtf_size = ?8, html_size = ?9 "
-              "RETURNING pk"
-            : "UPDATE items SET content_type = ?2, text_content = ?3, text_hash = ?4, source_app_name = ?5, "
-              "created_at = ?6, image_size = CASE WHEN ?10 THEN image_size ELSE ?7 END, "
-              "rtf_size = CASE WHEN ?11 THEN rtf_size ELSE ?8 END, "
-              "html_size = CASE WHEN ?12 THEN html_size ELSE ?9 END WHERE id = ?1 RETURNING pk");
-    if (!write)
-        return false;
-    write->bind(1, std::string_view(idText));
-    write->bind(2, rawValue(item.contentType));
-    write->bind(3, item.textContent);
-    if (item.textContent)
-        write->bind(4, textHash(*item.textContent));
-    write->bind(5, item.sourceAppName);
-    write->bind(6, secondsSince1970(item.createdAt));
-    for (int i = 0; i < 3; ++i) {
-        // A size is recorded only with bytes to go with it: bytes that could not be read are absent.
-        if (keeps(*fields[i]))
-            write->bind(7 + i, static_cast<std::int64_t>(fields[i]->size()));
-        else if (values[i])
-            write->bind(7 + i, static_cast<std::int64_t>(values[i]->size()));
-        if (!isInsert)
-            write->bind(10 + i, static_cast<std::int64_t>(keeps(*fields[i])));
-    }
-    const StepResult step = write->step();
-    if (step == StepResult::done)
-        return true; // updated a record another process deleted meanwhile: nothing left to change
-    if (step != StepResult::row)
-        return false;
-    const std::int64_t pk = write->int64(0);
-    if (write->step() != StepResult::done)
-        return false;
-
-    for (int i = 0; i < 3; ++i) {
-        if (keeps(*fields[i]))
-            continue;
-        Statement* clear = m_database->statement("DELETE FROM item_data WHERE item_pk = ?1 AND field = ?2");
-        if (!clear)
-            return false;
-        clear->bind(1, pk);
-        clear->bind(2, static_cast<std::int64_t>(i));
-        if (clear->step() != StepResult::done)
-            return false;
-        const Bytes* value = values[i];
-        if (!value)
-            continue;
-        Statement* store =
-            m_database->statement("INSERT INTO item_data (item_pk, field, bytes) VALUES (?1, ?2, ?3)");
-        if (!store)
-            return false;
-        store->bind(1, pk);
-        store->bind(2, static_cast<std::int64_t>(i));
-        store->bind(3, *value);
-        if (store->step() != StepResult::done)
-            return false;
-    }
-    return true;
-}
-
-HistoryStore::SaveResult HistoryStore::save()
+StoreResult<void> HistoryStore::save()
 {
     if (m_pending.empty())
-        return {};
+        return StoreResult<void>::success();
     sqlite::Connection& connection = m_database->connection;
-    if (!connection.execute("BEGIN IMMEDIATE")) {
-        fail("cannot save the history");
-        return {false, m_lastError};
-    }
+    if (!connection.execute("BEGIN IMMEDIATE"))
+        return fail("cannot save the history");
     for (const Uuid& id : m_pendingOrder) {
         if (!writeChange(m_pending.at(id))) {
-            fail("cannot save the history");
+            StoreError error = fail("cannot save the history");
             connection.execute("ROLLBACK");
-            return {false, m_lastError};
+            return error;
         }
     }
     if (!connection.execute("COMMIT")) {
-        fail("cannot save the history");
+        StoreError error = fail("cannot save the history");
         connection.execute("ROLLBACK");
-        return {false, m_lastError};
+        return error;
     }
     m_pending.clear();
     m_pendingOrder.clear();
-    return {};
+    return StoreResult<void>::success();
 }
 
 } // namespace brimla

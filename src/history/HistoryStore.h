@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "base/Uuid.h"
 #include "history/ClipboardItem.h"
 
@@ -29,10 +30,9 @@ struct FetchDescriptor {
     std::size_t offset = 0;
 };
 
-// Why a store did not open. A file that is not a history store, is damaged or has a schema this
+// Why the store failed. A file that is not a history store, is damaged or has a schema this
 // program does not know will never open; the other failures pass, so such a file is left alone.
-enum class StoreOpenFailure {
-    none,
+enum class StoreFailure {
     notAStore,     // not a SQLite file, or another program's database
     damaged,       // SQLite finds the file corrupt
     unknownSchema, // a history store of a version or a shape this program does not read
@@ -42,7 +42,16 @@ enum class StoreOpenFailure {
 };
 
 // True for the failures that mean the file can never be opened as it is.
-bool isUnusableStore(StoreOpenFailure failure);
+bool isUnusableStore(StoreFailure failure);
+
+struct StoreError {
+    StoreFailure failure = StoreFailure::other;
+    // Says what failed and SQLite's or the system's reason.
+    std::string description;
+    bool operator==(const StoreError&) const = default;
+};
+
+template <typename T> using StoreResult = Result<T, StoreError>;
 
 // The history store: a SQLite file in WAL mode, so the application and the command-line tool
 // can use it at the same time. Changes are held in memory until save(); a save that fails keeps
@@ -57,16 +66,15 @@ public:
         int busyTimeoutMilliseconds = 5000;
     };
 
-    struct OpenResult {
-        std::unique_ptr<HistoryStore> store; // null on failure
-        std::string error;
-        StoreOpenFailure failure = StoreOpenFailure::none;
-    };
-
-    // Opens the store, creating it when the file is missing or empty. Fails with a reason when the
-    // file is not a history store of a schema this program knows.
-    static OpenResult open(const std::filesystem::path& file, const Options& options);
-    static OpenResult open(const std::filesystem::path& file) { return open(file, Options{}); }
+    // Opens the store, creating it when the file is missing or empty and migrating it when its
+    // schema is older. Fails with a reason when the file is not a history store of a schema this
+    // program knows.
+    static StoreResult<std::unique_ptr<HistoryStore>> open(const std::filesystem::path& file,
+                                                           const Options& options);
+    static StoreResult<std::unique_ptr<HistoryStore>> open(const std::filesystem::path& file)
+    {
+        return open(file, Options{});
+    }
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
@@ -80,21 +88,15 @@ public:
     void remove(const Uuid& id);
     bool hasChanges() const { return !m_pending.empty(); }
 
-    // The records the descriptor selects, unsaved changes included; none when the store could not
-    // be read (the reason is in lastError()).
-    std::optional<std::vector<ClipboardItem>> fetch(const FetchDescriptor& descriptor);
-    std::optional<ClipboardItem> item(const Uuid& id);
-    std::optional<std::size_t> count();
+    // The records the descriptor selects, unsaved changes included.
+    StoreResult<std::vector<ClipboardItem>> fetch(const FetchDescriptor& descriptor);
+    // The record with this id, or none when there is no such record.
+    StoreResult<std::optional<ClipboardItem>> item(const Uuid& id);
+    StoreResult<std::size_t> count();
 
-    struct SaveResult {
-        bool ok = true;
-        std::string error;
-    };
     // Writes every pending change in one transaction; on failure nothing is written and the
     // changes stay pending.
-    SaveResult save();
-
-    const std::string& lastError() const { return m_lastError; }
+    StoreResult<void> save();
 
 private:
     struct Database;
@@ -110,19 +112,20 @@ private:
     };
 
     HistoryStore(std::filesystem::path file, std::shared_ptr<Database> database);
-    std::optional<std::vector<Row>> fetchRows(const FetchDescriptor& descriptor, std::size_t extra);
+    StoreResult<std::vector<Row>> fetchRows(const FetchDescriptor& descriptor, std::size_t extra);
     // Rows of the items table with these SQL clauses appended (fixed text; values are bound).
-    std::optional<std::vector<Row>> readRows(std::string_view clauses,
-                                             const std::function<void(sqlite::Statement&)>& bind);
+    StoreResult<std::vector<Row>> readRows(std::string_view clauses,
+                                           const std::function<void(sqlite::Statement&)>& bind);
+    // In HistoryStoreWrite.cpp; false leaves the reason with the connection.
     bool writeChange(const PendingChange& change);
-    void fail(const std::string& what);
+    // The connection's last failure, logged, after `what`.
+    StoreError fail(const std::string& what);
 
     std::filesystem::path m_file;
     std::shared_ptr<Database> m_database;
     std::map<Uuid, PendingChange> m_pending;
     std::vector<Uuid> m_pendingOrder; // changes are written in the order they were made
     std::int64_t m_nextPendingOrder;
-    std::string m_lastError;
 };
 
 } // namespace brimla

@@ -98,6 +98,11 @@ void Statement::bind(int index, const std::optional<std::string>& text)
         bindNull(index);
 }
 
+int Statement::parameterIndex(const char* name) const
+{
+    return sqlite3_bind_parameter_index(m_stmt, name);
+}
+
 void Statement::bindNull(int index)
 {
     sqlite3_bind_null(m_stmt, index);

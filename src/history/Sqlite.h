@@ -56,6 +56,11 @@ public:
     void bind(int index, const Bytes& blob);
     void bind(int index, const std::optional<std::string>& text);
     void bindNull(int index);
+    // By a parameter's name in the SQL (":id"); a name the SQL does not hold binds nothing.
+    template <typename Value> void bind(const char* name, const Value& value)
+    {
+        bind(parameterIndex(name), value);
+    }
 
     enum class StepResult { row, done, error };
     StepResult step();
@@ -70,6 +75,8 @@ public:
     Bytes blob(int column) const;
 
 private:
+    int parameterIndex(const char* name) const;
+
     sqlite3_stmt* m_stmt = nullptr;
 };
 

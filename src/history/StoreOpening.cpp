@@ -1,6 +1,6 @@
 #include "history/StoreOpening.h"
 
-#include "base/Log.h"
+#include "history/HistoryStoreDatabase.h"
 
 #include <chrono>
 
@@ -12,10 +12,9 @@ std::string storeBackupName(SystemTime now)
     return "backup-" + std::to_string(seconds) + "-" + std::string(storeFileName);
 }
 
-HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& folder, const Clock& clock,
-                                               const HistoryStore::Options& options)
+StoreOpening openStoreSettingAside(const std::filesystem::path& folder, const Clock& clock,
+                                   const HistoryStore::Options& options)
 {
-    const Logger log("Store");
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored); // a failure shows when the store opens
 
@@ -23,23 +22,23 @@ HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& fold
     // A busy store has already been waited for through the busy timeout, SQLite trying again
     // meanwhile. Busy or not, a store that may open later is left as it is: setting it aside
     // would hide the user's history.
-    auto result = HistoryStore::open(file, options);
-    if (result.store)
-        return result;
-    if (!isUnusableStore(result.failure)) {
-        log.error("%s; leaving it as it is", result.error.c_str());
-        return result;
+    auto opened = HistoryStore::open(file, options);
+    if (opened)
+        return StoreOpening{std::move(opened), {}};
+    const StoreError& error = opened.error();
+    if (!isUnusableStore(error.failure)) {
+        storeLog().error("%s; leaving it as it is", error.description.c_str());
+        return StoreOpening{std::move(opened), {}};
     }
 
-    log.error("%s; setting it aside", result.error.c_str());
+    storeLog().error("%s; setting it aside", error.description.c_str());
     const std::string backup = storeBackupName(clock.now());
     std::filesystem::rename(file, folder / backup, ignored);
     for (const char* suffix : {"-wal", "-shm"}) {
         std::filesystem::rename(folder / (std::string(storeFileName) + suffix), folder / (backup + suffix),
                                 ignored);
     }
-    StoreState::resetBackupName = backup;
-    return HistoryStore::open(file, options);
+    return StoreOpening{HistoryStore::open(file, options), StoreState{backup}};
 }
 
 } // namespace brimla

@@ -4,6 +4,7 @@
 #include "history/HistoryStore.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,12 @@ namespace brimla {
 // What happened when the application opened its store.
 struct StoreState {
     // The file name the old store was set aside under, when it could not be opened at launch.
-    static inline std::optional<std::string> resetBackupName;
+    std::optional<std::string> resetBackupName;
+};
+
+struct StoreOpening {
+    StoreResult<std::unique_ptr<HistoryStore>> store;
+    StoreState state;
 };
 
 inline constexpr std::string_view storeFileName = "clipboard.store";
@@ -22,11 +28,11 @@ std::string storeBackupName(SystemTime now);
 
 // Opens <folder>/clipboard.store, creating the folder. A file that is not a history store, is
 // damaged or has a schema this program does not know is moved aside, with its "-wal" and "-shm"
-// companions, under the backup name (recorded in StoreState::resetBackupName), and a fresh store
-// is opened in its place. A store that fails for a reason that passes (busy past the busy timeout,
+// companions, under the backup name (given back as the state's resetBackupName), and a fresh
+// store is opened in its place. A store that fails for a reason that passes (busy past the busy timeout,
 // no permission, an input/output error) is left untouched and the failure returned, as is a fresh
 // store that cannot be opened.
-HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& folder, const Clock& clock,
-                                               const HistoryStore::Options& options = {});
+StoreOpening openStoreSettingAside(const std::filesystem::path& folder, const Clock& clock,
+                                   const HistoryStore::Options& options = {});
 
 } // namespace brimla

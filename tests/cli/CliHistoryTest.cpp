@@ -29,9 +29,9 @@ protected:
         FakeWorkspace workspace(queue);
         MemoryUserSettings settings;
         auto opened = HistoryStore::open(storeFile);
-        ASSERT_TRUE(opened.store) << opened.error;
+        ASSERT_TRUE(opened) << opened.error().description;
         ClipboardMonitor monitor({pasteboard, workspace, settings, queue, clock});
-        monitor.setContext(opened.store.get());
+        monitor.setContext(opened->get());
         monitor.start();
 
         const auto copy = [&](const std::shared_ptr<FakeRunningApplication>& app,

@@ -4,8 +4,8 @@
 #include "DesktopSupport.h"
 #include "base/Clock.h"
 #include "history/ClipboardMonitor.h"
-#include "history/HistoryStore.h"
 #include "history/ClipboardSnapshot.h"
+#include "history/HistoryStore.h"
 #include "paste/ClipboardWriteBack.h"
 #include "platform/fake/MemoryUserSettings.h"
 #include "platform/linux/desktop/QtAccessibility.h"
@@ -31,8 +31,8 @@ protected:
     void SetUp() override
     {
         auto opened = HistoryStore::open(dir / "clipboard.store");
-        ASSERT_TRUE(opened.store) << opened.error;
-        store = std::move(opened.store);
+        ASSERT_TRUE(opened) << opened.error().description;
+        store = std::move(opened).value();
         monitor.setContext(store.get());
         monitor.start();
     }

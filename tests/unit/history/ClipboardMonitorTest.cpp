@@ -28,8 +28,7 @@ protected:
     ClipboardMonitorTest()
     {
         settings.registerDefaults({{"maxHistoryItems", std::int64_t{500}}});
-        auto opened = HistoryStore::open(dir / "clipboard.store");
-        store = std::move(opened.store);
+        store = HistoryStore::open(dir / "clipboard.store").value();
         editor = workspace.makeApplication(
             {"org.gnome.TextEditor", "Text Editor", 100, ActivationPolicy::Regular});
         workspace.bringToFront(editor);
@@ -354,15 +353,15 @@ TEST_F(ClipboardMonitorTest, NoFrontApplicationMeansNoSourceName)
 
 TEST_F(ClipboardMonitorTest, KeepsRecordingWhileTheStoreCannotSave)
 {
-    auto opened = HistoryStore::open(dir / "clipboard.store", {false, true, 10});
-    monitor.setContext(opened.store.get());
+    auto quickToGiveUp = HistoryStore::open(dir / "clipboard.store", {false, true, 10}).value();
+    monitor.setContext(quickToGiveUp.get());
     {
         test::WriteLockHolder otherProcess(dir / "clipboard.store");
         copyText("while locked");
-        EXPECT_TRUE(opened.store->hasChanges());
+        EXPECT_TRUE(quickToGiveUp->hasChanges());
     }
     copyText("after unlock");
-    EXPECT_FALSE(opened.store->hasChanges());
+    EXPECT_FALSE(quickToGiveUp->hasChanges());
     EXPECT_EQ(historyTexts(), (std::vector<std::string>{"after unlock", "while locked"}));
 }
 

@@ -15,7 +15,7 @@ SystemTime at(double seconds)
     return timeFromSecondsSince1970(1'800'000'000.0 + seconds);
 }
 
-std::vector<std::string> texts(const std::optional<std::vector<ClipboardItem>>& items)
+std::vector<std::string> texts(const StoreResult<std::vector<ClipboardItem>>& items)
 {
     std::vector<std::string> result;
     for (const ClipboardItem& item : items.value())
@@ -36,9 +36,12 @@ class HistoryStoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<HistoryStore> open(HistoryStore::Options options = {})
     {
-        auto result = HistoryStore::open(file, options);
-        EXPECT_TRUE(result.store) << result.error;
-        return std::move(result.store);
+        auto opened = HistoryStore::open(file, options);
+        if (!opened) {
+            ADD_FAILURE() << opened.error().description;
+            return nullptr;
+        }
+        return std::move(opened).value();
     }
 
     test::TempDir dir;
@@ -60,7 +63,7 @@ TEST_F(HistoryStoreTest, KeepsEverySavedFieldAcrossCloseAndReopen)
         auto store = open();
         store->insert(text);
         store->insert(image);
-        ASSERT_TRUE(store->save().ok);
+        ASSERT_TRUE(store->save().ok());
     }
 
     auto store = open();
@@ -92,7 +95,7 @@ TEST_F(HistoryStoreTest, QueriesSortLimitOffsetAndMatchText)
     for (int i = 0; i < 5; ++i)
         store->insert(makeTextItem("item " + std::to_string(i), at(i)));
     store->insert(makeTextItem("same time as item 4, inserted later", at(4)));
-    ASSERT_TRUE(store->save().ok);
+    ASSERT_TRUE(store->save().ok());
 
     EXPECT_EQ(texts(store->fetch(newest(3))),
               (std::vector<std::string>{"same time as item 4, inserted later", "item 4", "item 3"}));
@@ -117,7 +120,7 @@ TEST_F(HistoryStoreTest, FetchesSeeUnsavedChanges)
         saved.push_back(makeTextItem("saved " + std::to_string(i), at(i)));
         store->insert(saved.back());
     }
-    ASSERT_TRUE(store->save().ok);
+    ASSERT_TRUE(store->save().ok());
 
     store->insert(makeTextItem("unsaved", at(10)));
     store->remove(saved[3].id);
@@ -133,10 +136,10 @@ TEST_F(HistoryStoreTest, FetchesSeeUnsavedChanges)
     FetchDescriptor deleted;
     deleted.textContentEquals = "saved 3";
     EXPECT_TRUE(store->fetch(deleted)->empty());
-    EXPECT_FALSE(store->item(saved[3].id));
+    EXPECT_FALSE(store->item(saved[3].id).value());
     EXPECT_EQ(store->count(), 4u);
 
-    ASSERT_TRUE(store->save().ok);
+    ASSERT_TRUE(store->save().ok());
     auto reopened = open();
     EXPECT_EQ(texts(reopened->fetch(newest())),
               (std::vector<std::string>{"saved 0", "unsaved", "saved 2", "saved 1"}));
@@ -150,7 +153,7 @@ TEST_F(HistoryStoreTest, SearchesTextAndSourceApplicationIgnoringCase)
     store->insert(fromBrowser);
     store->insert(makeTextItem("Stra\u00dfe 5", at(1)));
     store->insert(makeTextItem("nothing here", at(2)));
-    ASSERT_TRUE(store->save().ok);
+    ASSERT_TRUE(store->save().ok());
     store->insert(makeTextItem("unsaved kake", at(3)));
 
     const auto search = [&](const char* needle) {
@@ -174,18 +177,18 @@ TEST_F(HistoryStoreTest, UpdateKeepsStoredBytesUnlessReplaced)
     {
         auto store = open();
         store->insert(original);
-        ASSERT_TRUE(store->save().ok);
+        ASSERT_TRUE(store->save().ok());
     }
     {
         auto store = open();
-        ClipboardItem item = store->item(original.id).value();
+        ClipboardItem item = store->item(original.id)->value();
         item.htmlData = bytesFromString("new html");
         item.createdAt = at(5);
         store->update(item);
-        ASSERT_TRUE(store->save().ok);
+        ASSERT_TRUE(store->save().ok());
     }
     auto store = open();
-    const ClipboardItem item = store->item(original.id).value();
+    const ClipboardItem item = store->item(original.id)->value();
     EXPECT_EQ(stringFromBytes(item.rtfData.value().value()), "old rtf");
     EXPECT_EQ(stringFromBytes(item.htmlData.value().value()), "new html");
     EXPECT_EQ(item.createdAt, at(5));
@@ -205,7 +208,7 @@ TEST_F(HistoryStoreTest, InsertingAStoredRecordAgainKeepsItsBytes)
         auto store = open();
         store->insert(original);
         store->insert(picture);
-        ASSERT_TRUE(store->save().ok);
+        ASSERT_TRUE(store->save().ok());
     }
     {
         // Read back with the bytes not loaded yet, then inserted again (as a re-insert or an undone
@@ -216,16 +219,16 @@ TEST_F(HistoryStoreTest, InsertingAStoredRecordAgainKeepsItsBytes)
             item.createdAt += std::chrono::seconds(10);
             store->insert(item);
         }
-        ASSERT_TRUE(store->save().ok);
+        ASSERT_TRUE(store->save().ok());
     }
     auto store = open();
-    const ClipboardItem text = store->item(original.id).value();
+    const ClipboardItem text = store->item(original.id)->value();
     ASSERT_TRUE(text.rtfData.get());
     EXPECT_EQ(stringFromBytes(*text.rtfData.get()), "stored rtf");
     ASSERT_TRUE(text.htmlData.get());
     EXPECT_EQ(stringFromBytes(*text.htmlData.get()), "stored html");
     EXPECT_EQ(text.createdAt, at(10));
-    const ClipboardItem image = store->item(picture.id).value();
+    const ClipboardItem image = store->item(picture.id)->value();
     ASSERT_TRUE(image.imageData.get());
     EXPECT_EQ(*image.imageData.get(), picture.imageData.value());
 }
@@ -236,7 +239,7 @@ TEST_F(HistoryStoreTest, ListingLeavesTheBytesInTheFileUntilAskedFor)
     item.rtfData = bytesFromString("rtf bytes");
     auto store = open();
     store->insert(item);
-    ASSERT_TRUE(store->save().ok);
+    ASSERT_TRUE(store->save().ok());
 
     const auto listed = store->fetch(newest());
     ASSERT_EQ(listed->size(), 1u);
@@ -248,8 +251,8 @@ TEST_F(HistoryStoreTest, ListingLeavesTheBytesInTheFileUntilAskedFor)
 
     // Written again, bytes that could not be read are absent rather than present with no bytes.
     store->insert(listed->front());
-    ASSERT_TRUE(store->save().ok);
-    EXPECT_FALSE(open()->item(item.id).value().rtfData.hasValue());
+    ASSERT_TRUE(store->save().ok());
+    EXPECT_FALSE(open()->item(item.id)->value().rtfData.hasValue());
 }
 
 TEST_F(HistoryStoreTest, FailedSaveKeepsTheChangeForTheNextSave)
@@ -262,12 +265,12 @@ TEST_F(HistoryStoreTest, FailedSaveKeepsTheChangeForTheNextSave)
         test::WriteLockHolder otherProcess(file);
         store->insert(item);
         const auto result = store->save();
-        EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find("locked"), std::string::npos) << result.error;
+        ASSERT_FALSE(result.ok());
+        EXPECT_NE(result.error().description.find("locked"), std::string::npos) << result.error().description;
         EXPECT_TRUE(store->hasChanges());
         EXPECT_EQ(texts(store->fetch(newest())), std::vector<std::string>{"kept while the file is locked"});
     }
-    EXPECT_TRUE(store->save().ok);
+    EXPECT_TRUE(store->save().ok());
     EXPECT_FALSE(store->hasChanges());
     auto reopened = open();
     EXPECT_EQ(texts(reopened->fetch(newest())), std::vector<std::string>{"kept while the file is locked"});
@@ -281,8 +284,8 @@ TEST_F(HistoryStoreTest, ReadOnlyStoreKeepsChangesItCannotWrite)
     auto store = open(readOnly);
     store->insert(makeTextItem("pending", at(1)));
     const auto result = store->save();
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("readonly"), std::string::npos) << result.error;
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().description.find("readonly"), std::string::npos) << result.error().description;
     EXPECT_EQ(texts(store->fetch(newest())), std::vector<std::string>{"pending"});
 }
 
@@ -291,10 +294,10 @@ TEST_F(HistoryStoreTest, IdsStayUnique)
     auto store = open();
     ClipboardItem item = makeTextItem("first", at(0));
     store->insert(item);
-    ASSERT_TRUE(store->save().ok);
+    ASSERT_TRUE(store->save().ok());
     item.textContent = "second";
     store->insert(item); // the same record again: it is replaced, not duplicated
-    ASSERT_TRUE(store->save().ok);
+    ASSERT_TRUE(store->save().ok());
     EXPECT_EQ(texts(store->fetch(newest())), std::vector<std::string>{"second"});
 }
 
@@ -303,11 +306,11 @@ TEST_F(HistoryStoreTest, TwoConnectionsShareTheFile)
     auto app = open();
     auto tool = open();
     app->insert(makeTextItem("from the app", at(0)));
-    ASSERT_TRUE(app->save().ok);
+    ASSERT_TRUE(app->save().ok());
     EXPECT_EQ(texts(tool->fetch(newest())), std::vector<std::string>{"from the app"});
     const Uuid id = tool->fetch(newest())->front().id;
     tool->remove(id);
-    ASSERT_TRUE(tool->save().ok);
+    ASSERT_TRUE(tool->save().ok());
     EXPECT_TRUE(app->fetch(newest())->empty());
     EXPECT_TRUE(std::filesystem::exists(dir / "clipboard.store-wal"));
     EXPECT_TRUE(std::filesystem::exists(dir / "clipboard.store-shm"));
@@ -319,10 +322,10 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
         const char* what;
         std::string sql;
         const char* reason;
-        StoreOpenFailure failure = StoreOpenFailure::unknownSchema;
+        StoreFailure failure = StoreFailure::unknownSchema;
     } cases[] = {
         {"another program's database", "CREATE TABLE notes (body TEXT);",
-         "not a Brimla Clipboard history store", StoreOpenFailure::notAStore},
+         "not a Brimla Clipboard history store", StoreFailure::notAStore},
         {"a newer schema", "PRAGMA application_id=1114795372; PRAGMA user_version=7; CREATE TABLE items (x);",
          "schema version 7"},
         {"tables of another shape",
@@ -334,21 +337,23 @@ TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
         test::TempDir other;
         test::executeSql(other / "clipboard.store", c.sql);
         const auto result = HistoryStore::open(other / "clipboard.store");
-        EXPECT_FALSE(result.store) << c.what;
-        EXPECT_NE(result.error.find(c.reason), std::string::npos) << c.what << ": " << result.error;
-        EXPECT_EQ(result.failure, c.failure) << c.what;
+        ASSERT_FALSE(result.ok()) << c.what;
+        const StoreError& error = result.error();
+        EXPECT_NE(error.description.find(c.reason), std::string::npos) << c.what << ": " << error.description;
+        EXPECT_EQ(error.failure, c.failure) << c.what;
     }
 
     test::writeFile(file, "this is not a database, just some text that is long enough to look like a header");
     auto garbage = HistoryStore::open(file);
-    EXPECT_FALSE(garbage.store);
-    EXPECT_NE(garbage.error.find("not a database"), std::string::npos) << garbage.error;
-    EXPECT_EQ(garbage.failure, StoreOpenFailure::notAStore);
+    ASSERT_FALSE(garbage.ok());
+    EXPECT_NE(garbage.error().description.find("not a database"), std::string::npos)
+        << garbage.error().description;
+    EXPECT_EQ(garbage.error().failure, StoreFailure::notAStore);
 
     HistoryStore::Options mustExist;
     mustExist.createIfMissing = false;
     const auto missing = HistoryStore::open(dir / "missing.store", mustExist);
-    EXPECT_FALSE(missing.store);
+    EXPECT_FALSE(missing.ok());
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.store"));
 }
 

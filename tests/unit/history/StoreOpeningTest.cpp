@@ -13,11 +13,14 @@
 namespace brimla {
 namespace {
 
+// Why the opening failed, for a failed expectation's message.
+std::string failureOf(const StoreOpening& opening)
+{
+    return opening.store ? "opened" : opening.store.error().description;
+}
+
 class StoreOpeningTest : public ::testing::Test {
 protected:
-    void SetUp() override { StoreState::resetBackupName.reset(); }
-    void TearDown() override { StoreState::resetBackupName.reset(); }
-
     test::TempDir home;
     std::filesystem::path folder = home / "data" / "Brimla Clipboard";
     ManualClock clock{timeFromSecondsSince1970(1'765'000'123.75)};
@@ -26,9 +29,9 @@ protected:
 TEST_F(StoreOpeningTest, CreatesTheFolderAndStoreWhenMissing)
 {
     const auto result = openStoreSettingAside(folder, clock);
-    ASSERT_TRUE(result.store) << result.error;
+    ASSERT_TRUE(result.store) << failureOf(result);
     EXPECT_TRUE(std::filesystem::exists(folder / "clipboard.store"));
-    EXPECT_FALSE(StoreState::resetBackupName);
+    EXPECT_FALSE(result.state.resetBackupName);
 }
 
 TEST_F(StoreOpeningTest, BackupNameUsesWholeSecondsSince1970)
@@ -61,11 +64,9 @@ TEST_F(StoreOpeningTest, SetsAsideAnUnreadableStoreWithItsCompanions)
                 test::writeFile(where / "clipboard.store-wal", "old wal");
                 test::writeFile(where / "clipboard.store-shm", "old shm");
             }
-            StoreState::resetBackupName.reset();
-
             auto result = openStoreSettingAside(where, clock);
-            ASSERT_TRUE(result.store) << result.error;
-            EXPECT_EQ(StoreState::resetBackupName, "backup-1765000123-clipboard.store");
+            ASSERT_TRUE(result.store) << failureOf(result);
+            EXPECT_EQ(result.state.resetBackupName, "backup-1765000123-clipboard.store");
             // Nothing is lost: the old files are moved, byte for byte.
             EXPECT_EQ(test::readFile(where / "backup-1765000123-clipboard.store"), broken);
             EXPECT_EQ(std::filesystem::exists(where / "backup-1765000123-clipboard.store-wal"),
@@ -77,29 +78,33 @@ TEST_F(StoreOpeningTest, SetsAsideAnUnreadableStoreWithItsCompanions)
             }
 
             // The fresh store works and starts empty.
-            EXPECT_EQ(result.store->count(), 0u);
-            result.store->insert(test::makeTextItem("new", clock.now()));
-            EXPECT_TRUE(result.store->save().ok);
+            HistoryStore& fresh = *result.store.value();
+            EXPECT_EQ(fresh.count(), 0u);
+            fresh.insert(test::makeTextItem("new", clock.now()));
+            EXPECT_TRUE(fresh.save().ok());
         }
     }
 }
 
 // The folder holds the store and nothing else: nothing was set aside, and no fresh store replaced it.
-void expectLeftAlone(const std::filesystem::path& folder, const std::string& storeBytes)
+void expectLeftAlone(const StoreOpening& opening, const std::filesystem::path& folder,
+                     const std::string& storeBytes)
 {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().rfind("backup-", 0), std::string::npos) << entry.path();
     EXPECT_TRUE(test::readFile(folder / "clipboard.store") == storeBytes) << "the store file changed";
-    EXPECT_FALSE(StoreState::resetBackupName);
+    EXPECT_FALSE(opening.state.resetBackupName);
 }
 
 // A store holding one record, closed.
 std::string makeStoreWithOneRecord(const std::filesystem::path& folder, const Clock& clock)
 {
-    auto opened = openStoreSettingAside(folder, clock);
-    opened.store->insert(test::makeTextItem("kept", clock.now()));
-    EXPECT_TRUE(opened.store->save().ok);
-    opened.store.reset();
+    {
+        auto opened = openStoreSettingAside(folder, clock);
+        HistoryStore& store = *opened.store.value();
+        store.insert(test::makeTextItem("kept", clock.now()));
+        EXPECT_TRUE(store.save().ok());
+    }
     return test::readFile(folder / "clipboard.store");
 }
 
@@ -111,10 +116,10 @@ TEST_F(StoreOpeningTest, LeavesABusyStoreAsItIsAndOpensItOnceFree)
     {
         test::ExclusiveLockHolder otherProcess(folder / "clipboard.store");
         const auto busy = openStoreSettingAside(folder, clock, shortWait);
-        EXPECT_FALSE(busy.store);
-        EXPECT_EQ(busy.failure, StoreOpenFailure::busy) << busy.error;
-        EXPECT_NE(busy.error.find("locked"), std::string::npos) << busy.error;
-        expectLeftAlone(folder, stored);
+        ASSERT_FALSE(busy.store);
+        EXPECT_EQ(busy.store.error().failure, StoreFailure::busy) << failureOf(busy);
+        EXPECT_NE(failureOf(busy).find("locked"), std::string::npos) << failureOf(busy);
+        expectLeftAlone(busy, folder, stored);
 
         // A lock given up while the opening waits is waited out.
         HistoryStore::Options longWait;
@@ -125,10 +130,10 @@ TEST_F(StoreOpeningTest, LeavesABusyStoreAsItIsAndOpensItOnceFree)
         });
         const auto waited = openStoreSettingAside(folder, clock, longWait);
         releaseSoon.join();
-        ASSERT_TRUE(waited.store) << waited.error;
-        EXPECT_EQ(waited.store->count(), 1u);
+        ASSERT_TRUE(waited.store) << failureOf(waited);
+        EXPECT_EQ(waited.store.value()->count(), 1u);
+        EXPECT_FALSE(waited.state.resetBackupName);
     }
-    EXPECT_FALSE(StoreState::resetBackupName);
 }
 
 TEST_F(StoreOpeningTest, LeavesAStoreItMayNotOpenAsItIs)
@@ -145,11 +150,11 @@ TEST_F(StoreOpeningTest, LeavesAStoreItMayNotOpenAsItIs)
         auto result = openStoreSettingAside(folder, clock);
         if (result.store)
             return 1;
-        if (result.failure != StoreOpenFailure::noAccess)
+        if (result.store.error().failure != StoreFailure::noAccess)
             return 2;
-        if (result.error.find("Permission denied") == std::string::npos)
+        if (failureOf(result).find("Permission denied") == std::string::npos)
             return 3;
-        return StoreState::resetBackupName ? 4 : 0;
+        return result.state.resetBackupName ? 4 : 0;
     };
     int outcome = -1;
     if (asRoot) {
@@ -170,23 +175,24 @@ TEST_F(StoreOpeningTest, LeavesAStoreItMayNotOpenAsItIs)
     EXPECT_EQ(outcome, 0);
     std::filesystem::permissions(folder / "clipboard.store",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    expectLeftAlone(folder, stored);
     auto reopened = openStoreSettingAside(folder, clock);
-    ASSERT_TRUE(reopened.store) << reopened.error;
-    EXPECT_EQ(reopened.store->count(), 1u);
+    expectLeftAlone(reopened, folder, stored);
+    ASSERT_TRUE(reopened.store) << failureOf(reopened);
+    EXPECT_EQ(reopened.store.value()->count(), 1u);
 }
 
 TEST_F(StoreOpeningTest, KeepsAGoodStore)
 {
     {
         auto first = openStoreSettingAside(folder, clock);
-        first.store->insert(test::makeTextItem("kept", clock.now()));
-        ASSERT_TRUE(first.store->save().ok);
+        HistoryStore& store = *first.store.value();
+        store.insert(test::makeTextItem("kept", clock.now()));
+        ASSERT_TRUE(store.save().ok());
     }
     auto second = openStoreSettingAside(folder, clock);
-    ASSERT_TRUE(second.store);
-    EXPECT_EQ(second.store->count(), 1u);
-    EXPECT_FALSE(StoreState::resetBackupName);
+    ASSERT_TRUE(second.store) << failureOf(second);
+    EXPECT_EQ(second.store.value()->count(), 1u);
+    EXPECT_FALSE(second.state.resetBackupName);
 }
 
 } // namespace
