@@ -14,6 +14,7 @@ namespace {
 // Deeper groups than this are read as part of the deepest one: their text counts, their
 // formatting does not. Keeps memory bounded on 100,000 nested braces.
 constexpr std::size_t maxGroupDepth = 1000;
+// A field instruction is one short command; what goes past this is damage and is not kept.
 constexpr std::size_t maxInstruction = 4096;
 
 } // namespace
