@@ -221,7 +221,7 @@ public:
             insert(name, {RtfWord::Character, RtfConcern::Text, text});
     }
 
-    RtfControlWord find(std::string_view name) const
+    const RtfControlWord& find(std::string_view name) const
     {
         for (std::size_t slot = hashOf(name) & mask;; slot = (slot + 1) & mask) {
             const auto& [key, word] = m_slots[slot];
@@ -247,10 +247,11 @@ private:
 
 } // namespace
 
-RtfControlWord lookupRtfWord(std::string_view name)
+const RtfControlWord& lookupRtfWord(std::string_view name)
 {
+    static constexpr RtfControlWord unknown;
     if (name.size() > 32) // RTF's limit; longer is garbage
-        return {};
+        return unknown;
     static const WordTable table;
     return table.find(name);
 }

@@ -117,7 +117,8 @@ struct RtfControlWord {
     std::string_view text; // what an RtfWord::Character stands for, in UTF-8
 };
 
-RtfControlWord lookupRtfWord(std::string_view name);
+// The word's entry, or one whose word is Unknown; valid for the life of the program.
+const RtfControlWord& lookupRtfWord(std::string_view name);
 
 // Destinations the reader understands; after \* any other destination is skipped.
 bool isReadDestination(RtfWord word);

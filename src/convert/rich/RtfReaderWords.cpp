@@ -41,7 +41,7 @@ bool isDestination(RtfWord word)
 
 void Reader::word(const RtfToken& token)
 {
-    const RtfControlWord word = lookupRtfWord(token.text);
+    const RtfControlWord& word = lookupRtfWord(token.text);
     if (m_ignorable) {
         m_ignorable = false;
         if (!isReadDestination(word.word)) {
