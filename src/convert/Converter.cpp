@@ -1,13 +1,13 @@
 #include "convert/Converter.h"
 
 #include "base/Text.h"
-#include "convert/markdown/HTMLToMarkdown.h"
 #include "convert/html/HtmlTree.h"
+#include "convert/html/WebArchive.h"
+#include "convert/markdown/HTMLToMarkdown.h"
+#include "convert/markdown/RTFToMarkdown.h"
 #include "convert/table/JSONRenderer.h"
 #include "convert/table/MarkdownTableRenderer.h"
-#include "convert/markdown/RTFToMarkdown.h"
 #include "convert/table/TableParser.h"
-#include "convert/html/WebArchive.h"
 
 #include <array>
 
@@ -56,77 +56,125 @@ std::optional<HtmlDocument> htmlDocument(const ClipboardSnapshot& snapshot)
     return HtmlDocument::parse(*html);
 }
 
-} // namespace
-
-Conversion Converter::convert(const ClipboardSnapshot& snapshot)
+// Past the bound, text is not examined at all.
+std::optional<std::string_view> examinedText(const ClipboardSnapshot& snapshot)
 {
-    std::optional<std::string_view> text;
-    if (snapshot.text && snapshot.text->size() <= maxTextBytes)
-        text = *snapshot.text;
-    const bool textEmpty = !text || text::trimSpacesAndNewlines(*text).empty();
+    if (snapshot.text && snapshot.text->size() <= Converter::maxTextBytes)
+        return *snapshot.text;
+    return std::nullopt;
+}
 
-    if (snapshot.imageData && textEmpty)
-        return Conversion{Conversion::Kind::image, std::nullopt, std::nullopt, std::nullopt};
+bool isBlank(std::optional<std::string_view> text)
+{
+    return !text || text::trimSpacesAndNewlines(*text).empty();
+}
 
-    const std::optional<HtmlDocument> document = htmlDocument(snapshot);
-
+// A table in the HTML comes before one found in the text.
+std::optional<ParsedTable> findTable(const std::optional<HtmlDocument>& document,
+                                     std::optional<std::string_view> text)
+{
     std::optional<ParsedTable> table;
     if (document)
         table = TableParser::table(*document);
     if (!table && text)
         table = TableParser::parse(*text);
+    return table;
+}
 
-    std::optional<std::string> tableMarkdown;
+// Only a table with a header row has a Markdown form.
+std::optional<std::string> tableMarkdownOf(const std::optional<ParsedTable>& table)
+{
     if (table && table->headers())
-        tableMarkdown = MarkdownTableRenderer::render(*table);
+        return MarkdownTableRenderer::render(*table);
+    return std::nullopt;
+}
 
-    std::optional<std::string> markdown;
-    bool fromRtf = false;
-    std::optional<std::string> rtfPlain;
-    if (document && hasStructuralElement(*document)) {
-        std::string converted = HTMLToMarkdown::convert(*document);
+struct Markdown {
+    std::string text;
+    // When the Markdown came from RTF: the RTF's text without its formatting.
+    std::optional<std::string> rtfPlainText;
+};
+
+// None unless the HTML has structure worth converting and converts to something.
+std::optional<Markdown> markdownFromHtml(const std::optional<HtmlDocument>& document)
+{
+    if (!document || !hasStructuralElement(*document))
+        return std::nullopt;
+    std::string converted = HTMLToMarkdown::convert(*document);
+    if (converted.empty())
+        return std::nullopt;
+    return Markdown{std::move(converted), std::nullopt};
+}
+
+// RTF with structure converts; without, the snapshot's text stands for it, or the RTF's own text
+// where the snapshot has none. None when the RTF cannot be read.
+std::optional<Markdown> markdownFromRtf(const Bytes& rtf, std::optional<std::string_view> text)
+{
+    const auto rich = RTFToMarkdown::load(rtf);
+    if (!rich)
+        return std::nullopt;
+    std::string plainText = rich->string();
+    if (RTFToMarkdown::hasStructure(*rich)) {
+        std::string converted = RTFToMarkdown::convert(*rich);
         if (!converted.empty())
-            markdown = std::move(converted);
+            return Markdown{std::move(converted), std::move(plainText)};
     }
-    if (!markdown && tableMarkdown)
-        markdown = tableMarkdown;
-    if (!markdown && snapshot.rtf) {
-        if (const auto rich = RTFToMarkdown::load(*snapshot.rtf)) {
-            rtfPlain = rich->string();
-            if (RTFToMarkdown::hasStructure(*rich)) {
-                std::string converted = RTFToMarkdown::convert(*rich);
-                if (!converted.empty()) {
-                    markdown = std::move(converted);
-                    fromRtf = true;
-                }
-            }
-            if (!markdown) {
-                if (text && !text->empty()) {
-                    markdown = std::string(*text);
-                } else {
-                    markdown = *rtfPlain;
-                    fromRtf = true;
-                }
-            }
-        }
+    if (text && !text->empty())
+        return Markdown{std::string(*text), std::nullopt};
+    return Markdown{plainText, plainText};
+}
+
+// The sources in order of preference: structured HTML, a table, RTF, the text.
+std::optional<Markdown> markdownOf(const ClipboardSnapshot& snapshot,
+                                   const std::optional<HtmlDocument>& document,
+                                   const std::optional<std::string>& tableMarkdown,
+                                   std::optional<std::string_view> text)
+{
+    if (std::optional<Markdown> markdown = markdownFromHtml(document))
+        return markdown;
+    if (tableMarkdown)
+        return Markdown{*tableMarkdown, std::nullopt};
+    if (snapshot.rtf) {
+        if (std::optional<Markdown> markdown = markdownFromRtf(*snapshot.rtf, text))
+            return markdown;
     }
-    if (!markdown && text && !text->empty())
-        markdown = std::string(*text);
+    if (text && !text->empty())
+        return Markdown{std::string(*text), std::nullopt};
+    return std::nullopt;
+}
+
+// A table when the Markdown is the table's; plain text when it is the content's own text.
+Conversion::Kind kindOf(const std::optional<Markdown>& markdown,
+                        const std::optional<std::string>& tableMarkdown, std::optional<std::string_view> text)
+{
+    if (!markdown)
+        return Conversion::Kind::empty;
+    if (tableMarkdown &&
+        text::trimSpacesAndNewlines(markdown->text) == text::trimSpacesAndNewlines(*tableMarkdown))
+        return Conversion::Kind::table;
+    if ((text && markdown->text == *text) ||
+        (markdown->rtfPlainText && markdown->text == *markdown->rtfPlainText))
+        return Conversion::Kind::plainText;
+    return Conversion::Kind::richText;
+}
+
+} // namespace
+
+Conversion Converter::convert(const ClipboardSnapshot& snapshot)
+{
+    const std::optional<std::string_view> text = examinedText(snapshot);
+    if (snapshot.imageData && isBlank(text))
+        return Conversion{Conversion::Kind::image, std::nullopt, std::nullopt, std::nullopt};
+
+    const std::optional<HtmlDocument> document = htmlDocument(snapshot);
+    std::optional<ParsedTable> table = findTable(document, text);
+    const std::optional<std::string> tableMarkdown = tableMarkdownOf(table);
+    std::optional<Markdown> markdown = markdownOf(snapshot, document, tableMarkdown, text);
 
     Conversion conversion;
-    if (!markdown)
-        conversion.kind = Conversion::Kind::empty;
-    else if (tableMarkdown &&
-             text::trimSpacesAndNewlines(*markdown) == text::trimSpacesAndNewlines(*tableMarkdown))
-        conversion.kind = Conversion::Kind::table;
-    else if (text && *markdown == *text)
-        conversion.kind = Conversion::Kind::plainText;
-    else if (fromRtf && rtfPlain && *markdown == *rtfPlain)
-        conversion.kind = Conversion::Kind::plainText;
-    else
-        conversion.kind = Conversion::Kind::richText;
-
-    conversion.markdown = std::move(markdown);
+    conversion.kind = kindOf(markdown, tableMarkdown, text);
+    if (markdown)
+        conversion.markdown = std::move(markdown->text);
     if (table)
         conversion.json = JSONRenderer::render(*table);
     conversion.table = std::move(table);

@@ -3,12 +3,18 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <utility>
 
 namespace brimla::rich {
 namespace {
 
-constexpr std::pair<std::string_view, RtfWord> words[] = {
+struct Name {
+    std::string_view name;
+    RtfWord word;
+};
+
+constexpr Name documentWords[] = {
     {"ansi", RtfWord::Ansi},
     {"mac", RtfWord::Mac},
     {"pc", RtfWord::Pc},
@@ -17,25 +23,27 @@ constexpr std::pair<std::string_view, RtfWord> words[] = {
     {"deff", RtfWord::DefaultFont},
     {"uc", RtfWord::UnicodeSkip},
     {"u", RtfWord::Unicode},
+};
 
-    {"fonttbl", RtfWord::FontTable},
-    {"listtable", RtfWord::ListTable},
-    {"list", RtfWord::List},
-    {"listlevel", RtfWord::ListLevel},
-    {"leveltext", RtfWord::LevelText},
-    {"levelmarker", RtfWord::LevelMarker},
-    {"listoverridetable", RtfWord::ListOverrideTable},
-    {"listoverride", RtfWord::ListOverride},
+constexpr Name textWords[] = {
+    {"par", RtfWord::Paragraph},
+    {"sect", RtfWord::Section},
+    {"page", RtfWord::Page},
+};
+
+// The words that stand for characters.
+constexpr std::pair<std::string_view, std::string_view> characterWords[] = {
+    {"line", "\u2028"},    {"tab", "\t"},         {"emdash", "\u2014"},    {"endash", "\u2013"},
+    {"emspace", "\u2003"}, {"enspace", "\u2002"}, {"qmspace", "\u2005"},   {"bullet", "\u2022"},
+    {"lquote", "\u2018"},  {"rquote", "\u2019"},  {"ldblquote", "\u201C"}, {"rdblquote", "\u201D"},
+    {"zwj", "\u200D"},     {"zwnj", "\u200C"},
+};
+
+constexpr Name destinationWords[] = {
     {"field", RtfWord::Field},
     {"fldinst", RtfWord::FieldInstruction},
     {"fldrslt", RtfWord::FieldResult},
-    {"listtext", RtfWord::ListText},
-    {"pntext", RtfWord::NumberText},
-    {"pn", RtfWord::Numbering},
-    {"pntxta", RtfWord::NumberTextAfter},
-    {"pntxtb", RtfWord::NumberTextBefore},
     {"shppict", RtfWord::ShapePicture},
-    {"nesttableprops", RtfWord::NestedTableProperties},
     {"upr", RtfWord::UnicodePair},
     {"ud", RtfWord::UnicodeDestination},
 
@@ -98,7 +106,9 @@ constexpr std::pair<std::string_view, RtfWord> words[] = {
     {"userprops", RtfWord::Skipped},
     {"xe", RtfWord::Skipped},
     {"xmlnstbl", RtfWord::Skipped},
+};
 
+constexpr Name characterFormatWords[] = {
     {"plain", RtfWord::Plain},
     {"b", RtfWord::Bold},
     {"i", RtfWord::Italic},
@@ -107,52 +117,58 @@ constexpr std::pair<std::string_view, RtfWord> words[] = {
     {"v", RtfWord::Hidden},
     {"f", RtfWord::Font},
     {"fs", RtfWord::FontSize},
+};
 
+constexpr Name paragraphFormatWords[] = {
     {"pard", RtfWord::ParagraphDefaults},
-    {"ls", RtfWord::ListNumber},
-    {"ilvl", RtfWord::ListLevelNumber},
+    {"li", RtfWord::LeftIndent},
+};
+
+constexpr Name fontTableWords[] = {
+    {"fonttbl", RtfWord::FontTable},
+    {"fmodern", RtfWord::FamilyModern},
+    {"fcharset", RtfWord::Charset},
+    {"cpg", RtfWord::CodePage},
+};
+
+constexpr Name tableWords[] = {
     {"intbl", RtfWord::InTable},
     {"itap", RtfWord::TableNesting},
-    {"li", RtfWord::LeftIndent},
-
-    {"par", RtfWord::Paragraph},
-    {"line", RtfWord::Line},
-    {"tab", RtfWord::Tab},
-    {"sect", RtfWord::Section},
-    {"page", RtfWord::Page},
     {"cell", RtfWord::Cell},
     {"row", RtfWord::Row},
     {"nestcell", RtfWord::NestedCell},
     {"nestrow", RtfWord::NestedRow},
-    {"emdash", RtfWord::EmDash},
-    {"endash", RtfWord::EnDash},
-    {"emspace", RtfWord::EmSpace},
-    {"enspace", RtfWord::EnSpace},
-    {"qmspace", RtfWord::QuarterEmSpace},
-    {"bullet", RtfWord::Bullet},
-    {"lquote", RtfWord::LeftQuote},
-    {"rquote", RtfWord::RightQuote},
-    {"ldblquote", RtfWord::LeftDoubleQuote},
-    {"rdblquote", RtfWord::RightDoubleQuote},
-    {"zwj", RtfWord::ZeroWidthJoiner},
-    {"zwnj", RtfWord::ZeroWidthNonJoiner},
-
-    {"fmodern", RtfWord::FamilyModern},
-    {"fcharset", RtfWord::Charset},
-    {"cpg", RtfWord::CodePage},
-
+    {"nesttableprops", RtfWord::NestedTableProperties},
     {"trowd", RtfWord::RowDefaults},
     {"cellx", RtfWord::CellBoundary},
     {"clmgf", RtfWord::MergeFirst},
     {"clmrg", RtfWord::MergeContinue},
     {"clvmgf", RtfWord::VerticalMergeFirst},
     {"clvmrg", RtfWord::VerticalMergeContinue},
+};
 
+constexpr Name listWords[] = {
+    {"listtable", RtfWord::ListTable},
+    {"list", RtfWord::List},
+    {"listlevel", RtfWord::ListLevel},
+    {"leveltext", RtfWord::LevelText},
+    {"levelmarker", RtfWord::LevelMarker},
+    {"listoverridetable", RtfWord::ListOverrideTable},
+    {"listoverride", RtfWord::ListOverride},
+    {"listtext", RtfWord::ListText},
+    {"pntext", RtfWord::NumberText}, // the marker, as \listtext
+    {"ls", RtfWord::ListNumber},
+    {"ilvl", RtfWord::ListLevelNumber},
     {"listid", RtfWord::ListId},
     {"levelnfc", RtfWord::LevelNumberFormat},
     {"levelnfcn", RtfWord::LevelNumberFormat},
     {"levelstartat", RtfWord::LevelStart},
+};
 
+constexpr Name numberingWords[] = {
+    {"pn", RtfWord::Numbering},
+    {"pntxta", RtfWord::NumberTextAfter},
+    {"pntxtb", RtfWord::NumberTextBefore},
     {"pnlvl", RtfWord::NumberLevel},
     {"pnlvlblt", RtfWord::NumberLevelBullet},
     {"pnlvlbody", RtfWord::NumberLevelBody},
@@ -163,6 +179,26 @@ constexpr std::pair<std::string_view, RtfWord> words[] = {
     {"pnlcrm", RtfWord::NumberLowerRoman},
     {"pnstart", RtfWord::NumberStart},
 };
+
+constexpr std::pair<std::span<const Name>, RtfConcern> concerns[] = {
+    {documentWords, RtfConcern::Document},
+    {textWords, RtfConcern::Text},
+    {destinationWords, RtfConcern::Destination},
+    {characterFormatWords, RtfConcern::CharacterFormat},
+    {paragraphFormatWords, RtfConcern::ParagraphFormat},
+    {fontTableWords, RtfConcern::FontTable},
+    {tableWords, RtfConcern::Table},
+    {listWords, RtfConcern::List},
+    {numberingWords, RtfConcern::Numbering},
+};
+
+constexpr std::size_t wordCount()
+{
+    std::size_t count = std::size(characterWords);
+    for (const auto& [names, concern] : concerns)
+        count += names.size();
+    return count;
+}
 
 std::uint32_t hashOf(std::string_view name)
 {
@@ -177,36 +213,45 @@ class WordTable final {
 public:
     WordTable()
     {
-        for (const auto& [name, word] : words) {
-            std::size_t slot = hashOf(name) & mask;
-            while (m_slots[slot].second != RtfWord::Unknown)
-                slot = (slot + 1) & mask;
-            m_slots[slot] = {name, word};
+        for (const auto& [names, concern] : concerns) {
+            for (const auto& [name, word] : names)
+                insert(name, {word, concern, {}});
         }
+        for (const auto& [name, text] : characterWords)
+            insert(name, {RtfWord::Character, RtfConcern::Text, text});
     }
 
-    RtfWord find(std::string_view name) const
+    const RtfControlWord& find(std::string_view name) const
     {
         for (std::size_t slot = hashOf(name) & mask;; slot = (slot + 1) & mask) {
             const auto& [key, word] = m_slots[slot];
-            if (word == RtfWord::Unknown || key == name)
+            if (word.word == RtfWord::Unknown || key == name)
                 return word;
         }
     }
 
 private:
+    void insert(std::string_view name, RtfControlWord word)
+    {
+        std::size_t slot = hashOf(name) & mask;
+        while (m_slots[slot].second.word != RtfWord::Unknown)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = {name, word};
+    }
+
     static constexpr std::size_t size = 1024;
     static constexpr std::size_t mask = size - 1;
-    static_assert(std::size(words) * 4 <= size);
-    std::array<std::pair<std::string_view, RtfWord>, size> m_slots{};
+    static_assert(wordCount() * 4 <= size);
+    std::array<std::pair<std::string_view, RtfControlWord>, size> m_slots{};
 };
 
 } // namespace
 
-RtfWord lookupRtfWord(std::string_view name)
+const RtfControlWord& lookupRtfWord(std::string_view name)
 {
+    static constexpr RtfControlWord unknown;
     if (name.size() > 32) // RTF's limit; longer is garbage
-        return RtfWord::Unknown;
+        return unknown;
     static const WordTable table;
     return table.find(name);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The RTF control words the reader acts on. Every other word is skipped, as RTF requires of
-// words a reader does not know.
+// The RTF control words the reader acts on, each with the concern of the reader that handles it.
+// Every other word is skipped, as RTF requires of words a reader does not know.
 
 #include <cstdint>
 #include <string_view>
@@ -19,6 +19,11 @@ enum class RtfWord : std::uint8_t {
     DefaultFont,
     UnicodeSkip,
     Unicode,
+    // Text: paragraph ends, page breaks, and the words that stand for characters (\tab, \emdash)
+    Paragraph,
+    Section,
+    Page,
+    Character,
     // Destinations that are read
     FontTable,
     ListTable,
@@ -56,45 +61,27 @@ enum class RtfWord : std::uint8_t {
     FontSize,
     // Paragraph formatting
     ParagraphDefaults,
-    ListNumber, // \ls
-    ListLevelNumber,
-    InTable,
-    TableNesting,
     LeftIndent,
-    // Characters and breaks
-    Paragraph,
-    Line,
-    Tab,
-    Section,
-    Page,
-    Cell,
-    Row,
-    NestedCell,
-    NestedRow,
-    EmDash,
-    EnDash,
-    EmSpace,
-    EnSpace,
-    QuarterEmSpace,
-    Bullet,
-    LeftQuote,
-    RightQuote,
-    LeftDoubleQuote,
-    RightDoubleQuote,
-    ZeroWidthJoiner,
-    ZeroWidthNonJoiner,
     // Font table
     FamilyModern,
     Charset,
     CodePage,
-    // Table rows
+    // Tables
+    InTable,
+    TableNesting,
+    Cell,
+    Row,
+    NestedCell,
+    NestedRow,
     RowDefaults,
     CellBoundary,
     MergeFirst,
     MergeContinue,
     VerticalMergeFirst,
     VerticalMergeContinue,
-    // List table
+    // Lists
+    ListNumber, // \ls
+    ListLevelNumber,
     ListId,
     LevelNumberFormat,
     LevelStart,
@@ -110,7 +97,28 @@ enum class RtfWord : std::uint8_t {
     NumberStart,
 };
 
-RtfWord lookupRtfWord(std::string_view name);
+// The part of the reader that acts on a word.
+enum class RtfConcern : std::uint8_t {
+    None,
+    Document,
+    Text,
+    Destination,
+    CharacterFormat,
+    ParagraphFormat,
+    FontTable,
+    Table,
+    List,
+    Numbering,
+};
+
+struct RtfControlWord {
+    RtfWord word = RtfWord::Unknown;
+    RtfConcern concern = RtfConcern::None;
+    std::string_view text; // what an RtfWord::Character stands for, in UTF-8
+};
+
+// The word's entry, or one whose word is Unknown; valid for the life of the program.
+const RtfControlWord& lookupRtfWord(std::string_view name);
 
 // Destinations the reader understands; after \* any other destination is skipped.
 bool isReadDestination(RtfWord word);

@@ -308,6 +308,28 @@ TEST_F(JsonFileSettingsTest, processesWritingAtOnceLoseNothing)
     EXPECT_EQ(fileContents().size(), 2u * keysPerProcess);
 }
 
+// The settings' descriptors: each is closed exactly once, by its last owner.
+TEST(FileDescriptorTest, closesWhatItOwnsOnceThroughMovesAndReplacement)
+{
+    const auto isOpen = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+    const int first = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int second = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    {
+        FileDescriptor moved(first);
+        FileDescriptor owner(std::move(moved));
+        FileDescriptor replaced(second);
+        replaced = std::move(owner);
+        EXPECT_FALSE(moved.isValid()); // an owner that moved away closes nothing
+        EXPECT_FALSE(owner.isValid());
+        EXPECT_FALSE(isOpen(second));
+        EXPECT_TRUE(isOpen(first));
+        EXPECT_EQ(replaced.get(), first);
+    }
+    EXPECT_FALSE(isOpen(first));
+}
+
 // Sets or unsets environment variables for one test and restores them afterwards.
 class ScopedEnvironment final {
 public:

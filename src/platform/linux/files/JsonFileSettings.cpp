@@ -2,16 +2,14 @@
 
 #include "base/Base64.h"
 #include "base/Log.h"
+#include "platform/linux/files/PosixFiles.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace brimla {
 
@@ -89,54 +87,23 @@ enum class LoadResult { Loaded, Missing, Corrupt, Unreadable };
 struct LoadedFile {
     LoadResult result = LoadResult::Missing;
     Json document = Json::object();
-    int fd = -1;
+    FileDescriptor file;
     struct stat status = {};
 };
 
-bool readAll(int fd, std::string& text)
-{
-    char buffer[8192];
-    for (;;) {
-        ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count == 0)
-            return true;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-bool writeAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        ssize_t count = write(fd, text.data(), text.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-// Reads the file as it is now. The status comes from the open descriptor, so that it describes the
-// same version as the text even when a writer renames a new file over it meanwhile.
+// Reads the file as it is now.
 LoadedFile loadFile(const std::filesystem::path& file)
 {
     LoadedFile loaded;
-    loaded.fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (loaded.fd < 0) {
+    loaded.file = openForReading(file);
+    if (!loaded.file.isValid()) {
         loaded.result = errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
         if (loaded.result == LoadResult::Unreadable)
             settingsLog().error("Cannot open %s: %s", file.c_str(), std::strerror(errno));
         return loaded;
     }
     std::string text;
-    if (fstat(loaded.fd, &loaded.status) != 0 || !readAll(loaded.fd, text)) {
+    if (!readWhole(loaded.file, text, loaded.status)) {
         settingsLog().error("Cannot read %s: %s", file.c_str(), std::strerror(errno));
         loaded.result = LoadResult::Unreadable;
         return loaded;
@@ -162,57 +129,7 @@ std::map<std::string, SettingValue, std::less<>> valuesFrom(const Json& document
     return values;
 }
 
-// Like create_directories, but private to the user: the settings are nobody else's business.
-bool makeFolders(const std::filesystem::path& folder)
-{
-    if (folder.empty())
-        return true;
-    struct stat status = {};
-    if (stat(folder.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return true;
-        errno = ENOTDIR;
-        return false;
-    }
-    if (folder.has_relative_path() && folder.parent_path() != folder && !makeFolders(folder.parent_path()))
-        return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// Makes the rename itself durable, not only the new file's contents.
-void syncFolder(const std::filesystem::path& folder)
-{
-    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 } // namespace
-
-JsonFileSettings::FileHandle::~FileHandle()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
-JsonFileSettings::FileHandle& JsonFileSettings::FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-int JsonFileSettings::FileHandle::release()
-{
-    int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
 
 JsonFileSettings::JsonFileSettings(std::filesystem::path file)
     : m_file(std::move(file)), m_lockFile(m_file.string() + ".lock")
@@ -253,7 +170,7 @@ void JsonFileSettings::refreshLocked() const
     if (stat(m_file.c_str(), &status) != 0) {
         m_values.clear();
         m_stamp.reset();
-        m_cachedFile = FileHandle();
+        m_cachedFile = FileDescriptor();
         return;
     }
     const FileStamp current = stampOf<FileStamp>(status);
@@ -261,24 +178,22 @@ void JsonFileSettings::refreshLocked() const
         return;
 
     LoadedFile loaded = loadFile(m_file);
-    FileHandle handle(loaded.fd);
     // A corrupt or unreadable version reads as empty and is not parsed again until it changes.
     m_values = valuesFrom(loaded.document);
     if (loaded.result == LoadResult::Missing) {
         m_stamp.reset();
-        m_cachedFile = FileHandle();
+        m_cachedFile = FileDescriptor();
         return;
     }
     // Without an open file (it could not be opened) the stamp from stat() keeps it from being
     // retried, and logged, on every read until it changes.
-    m_stamp = handle.isValid() ? stampOf<FileStamp>(loaded.status) : current;
-    m_cachedFile = std::move(handle);
+    m_stamp = loaded.file.isValid() ? stampOf<FileStamp>(loaded.status) : current;
+    m_cachedFile = std::move(loaded.file);
 }
 
 bool JsonFileSettings::writeChange(std::string_view key, const std::optional<SettingValue>& value)
 {
     std::lock_guard lock(m_mutex);
-    const std::filesystem::path folder = m_file.parent_path();
     const std::string keyText(key);
 
     std::optional<Json> json;
@@ -290,29 +205,23 @@ bool JsonFileSettings::writeChange(std::string_view key, const std::optional<Set
         }
     }
 
-    if (!makeFolders(folder)) {
+    const std::filesystem::path folder = m_file.parent_path();
+    if (!makePrivateFolders(folder)) {
         settingsLog().error("Cannot create %s: %s", folder.c_str(), std::strerror(errno));
         return false;
     }
 
     // The lock file, not the settings file, carries the lock: the settings file is replaced on
     // every write, and a lock on a replaced file would protect nothing.
-    FileHandle lockFile(open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lockFile.isValid()) {
-        settingsLog().error("Cannot open %s: %s", m_lockFile.c_str(), std::strerror(errno));
+    const FileDescriptor processLock = lockExclusively(m_lockFile);
+    if (!processLock.isValid()) {
+        settingsLog().error("Cannot lock %s: %s", m_lockFile.c_str(), std::strerror(errno));
         return false;
-    }
-    while (flock(lockFile.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            settingsLog().error("Cannot lock %s: %s", m_lockFile.c_str(), std::strerror(errno));
-            return false;
-        }
     }
 
     // Another process may have written since this one last looked, so apply the change to the
     // file as it is now. Entries this version cannot read are kept as they are.
     LoadedFile current = loadFile(m_file);
-    FileHandle currentHandle(current.fd);
     if (current.result == LoadResult::Unreadable)
         return false; // overwriting a file that could not be read would lose its settings
     Json document = std::move(current.document);
@@ -331,27 +240,15 @@ bool JsonFileSettings::writeChange(std::string_view key, const std::optional<Set
         return false;
     }
 
-    // A new file renamed over the old one: a reader sees either version whole, never a mix.
-    std::string temporary = m_file.string() + ".XXXXXX";
-    FileHandle newFile(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!newFile.isValid()) {
-        settingsLog().error("Cannot create a file in %s: %s", folder.c_str(), std::strerror(errno));
-        return false;
-    }
-    struct stat status = {};
-    if (!writeAll(newFile.get(), text) || fsync(newFile.get()) != 0 || fstat(newFile.get(), &status) != 0 ||
-        rename(temporary.c_str(), m_file.c_str()) != 0) {
+    ReplacedFile written = replaceWhole(m_file, text);
+    if (!written.file.isValid()) {
         settingsLog().error("Cannot write %s: %s", m_file.c_str(), std::strerror(errno));
-        unlink(temporary.c_str());
         return false;
     }
-    syncFolder(folder);
-
-    // The file now holds exactly this document; no need to read it back. Renaming keeps the
-    // modification time, so the stamp taken before the rename still describes it.
+    // The file now holds exactly this document; no need to read it back.
     m_values = valuesFrom(document);
-    m_stamp = stampOf<FileStamp>(status);
-    m_cachedFile = std::move(newFile);
+    m_stamp = stampOf<FileStamp>(written.status);
+    m_cachedFile = std::move(written.file);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/UserSettings.h"
+#include "platform/linux/files/PosixFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,25 +26,6 @@ public:
     const std::filesystem::path& file() const { return m_file; }
 
 private:
-    // Closes the descriptor it owns.
-    class FileHandle final {
-    public:
-        FileHandle() = default;
-        explicit FileHandle(int fd) : m_fd(fd) {}
-        ~FileHandle();
-        FileHandle(FileHandle&& other) noexcept : m_fd(other.release()) {}
-        FileHandle& operator=(FileHandle&& other) noexcept;
-        FileHandle(const FileHandle&) = delete;
-        FileHandle& operator=(const FileHandle&) = delete;
-
-        int get() const { return m_fd; }
-        bool isValid() const { return m_fd >= 0; }
-        int release();
-
-    private:
-        int m_fd = -1;
-    };
-
     // One version of the file. Writers rename a new file over the old one, so a new inode is the
     // usual sign of a change; size and modification time catch an editor that rewrites in place.
     struct FileStamp {
@@ -71,7 +53,7 @@ private:
     mutable std::optional<FileStamp> m_stamp;
     // The file the cache was read from, kept open so that its inode cannot be freed and handed to
     // a later version of the file, which would then look unchanged.
-    mutable FileHandle m_cachedFile;
+    mutable FileDescriptor m_cachedFile;
 };
 
 } // namespace brimla

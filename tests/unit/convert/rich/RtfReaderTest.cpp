@@ -231,6 +231,8 @@ TEST(RtfReader, EndsParagraphsAndKeepsBreaksAndSpecialCharacters)
         "P | \"six\"{size=12}\n"
         "P | \"seven\"{size=12}\n"
         "P | \"a\u00A0b\u2011cd—e–‘f’“g”•{}\\\\\"{size=12}\n");
+    EXPECT_EQ(read(document("a\\emspace b\\enspace c\\qmspace d\\zwj e\\zwnj f")),
+              "P | \"a\u2003b\u2002c\u2005d\u200De\u200Cf\"{size=12}\n");
 }
 
 TEST(RtfReader, ReadsHyperlinkFieldsOfEachWriter)
@@ -343,12 +345,17 @@ TEST(RtfReader, ReadsOldStyleNumberingAndMarkersWithoutAList)
                  "{\\pntext\\f1\\'b7\\tab}Two\\par"
                  "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}First\\par"
                  "{\\pntext 2.\\tab}Second\\par"
-                 "\\pard\\ls5{\\listtext 7)\\tab}Orphan\\par");
+                 "\\pard\\ls5{\\listtext 7)\\tab}Orphan\\par"
+                 // A second level under a Roman first, starting at 3, with text on both sides.
+                 "\\pard{\\*\\pn\\pnlvl1\\pnucrm{\\pntxta .}}Top\\par"
+                 "\\pard{\\*\\pn\\pnlvl2\\pnlcltr\\pnstart3{\\pntxtb (}{\\pntxta )}}Under\\par");
     EXPECT_EQ(read(rtf), "P lists=[1:{disc}] | \"\\t•\\tOne\"{size=12}\n"
                          "P lists=[1:{disc}] | \"\\t•\\tTwo\"{size=12}\n"
                          "P lists=[2:{decimal}.] | \"\\t1.\\tFirst\"{size=12}\n"
                          "P lists=[2:{decimal}.] | \"\\t2.\\tSecond\"{size=12}\n"
-                         "P | \"\\t7)\\tOrphan\"{size=12}\n");
+                         "P | \"\\t7)\\tOrphan\"{size=12}\n"
+                         "P lists=[3:{upper-roman}.] | \"Top\"{size=12}\n"
+                         "P lists=[3:{upper-roman}.,4:({lower-alpha})@3] | \"Under\"{size=12}\n");
 }
 
 TEST(RtfReader, ReadsTablesInWordsShape)
