@@ -2,7 +2,8 @@
 // 127.0.0.1. The key comes from the environment, as when none is stored.
 
 #include "base/Base64.h"
-#include "http/FakeProviderServer.h"
+#include "support/FakeProviderServer.h"
+#include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 

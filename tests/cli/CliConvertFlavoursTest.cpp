@@ -1,5 +1,6 @@
 // Runs the real `brimla convert` on clipboard flavours from files and standard input.
 
+#include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -14,7 +15,7 @@ test::ProcessResult brimla(std::vector<std::string> arguments, const std::string
     return test::runProcess(arguments, input);
 }
 
-const std::string dataFolder = std::string(BRIMLA_SOURCE_DIR) + "/tests/data/";
+const std::string dataFolder = test::dataFile("").string();
 
 TEST(CliConvertFlavours, PrintsWhatThePickerWouldPaste)
 {

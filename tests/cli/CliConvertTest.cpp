@@ -1,5 +1,6 @@
 // Runs the real `brimla convert` on Markdown from a file and from standard input.
 
+#include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 

@@ -7,6 +7,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/MemoryUserSettings.h"
+#include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 

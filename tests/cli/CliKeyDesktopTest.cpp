@@ -2,7 +2,8 @@
 // secret-tool as an independent reader and a provider stand-in on 127.0.0.1 that sees which key
 // the next request carries.
 
-#include "http/FakeProviderServer.h"
+#include "support/FakeProviderServer.h"
+#include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/TestSession.h"

@@ -1,7 +1,8 @@
 // The real application, started as its own process on the session's display.
 
-#include "DesktopSupport.h"
 #include "base/Base64.h"
+#include "support/DesktopSupport.h"
+#include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 

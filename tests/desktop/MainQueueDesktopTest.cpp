@@ -1,8 +1,8 @@
 // The main queue on Qt's event loop.
 
-#include "DesktopSupport.h"
 #include "base/RepeatingTimer.h"
 #include "platform/linux/desktop/QtMainQueue.h"
+#include "support/DesktopSupport.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>

@@ -1,7 +1,6 @@
 // Pasting into another application's window: activation, the checks that it is in front, and the
 // synthetic paste chord, with the real window manager.
 
-#include "DesktopSupport.h"
 #include "base/Clock.h"
 #include "overlay/HudController.h"
 #include "paste/FrontAppPaster.h"
@@ -10,6 +9,8 @@
 #include "platform/linux/desktop/QtPasteboard.h"
 #include "platform/linux/desktop/X11Workspace.h"
 #include "platform/linux/desktop/XTestKeyEventPoster.h"
+#include "support/DesktopSupport.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "ui/HudWindow.h"
 

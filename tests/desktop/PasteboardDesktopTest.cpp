@@ -1,7 +1,6 @@
 // The clipboard monitor and write-back against the real X clipboard, with other X clients
 // (xclip, a small owner program, xterm) on the other side.
 
-#include "DesktopSupport.h"
 #include "base/Clock.h"
 #include "history/ClipboardMonitor.h"
 #include "history/ClipboardSnapshot.h"
@@ -12,6 +11,7 @@
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/QtPasteboard.h"
 #include "platform/linux/desktop/X11Workspace.h"
+#include "support/DesktopSupport.h"
 #include "support/TempDir.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // The application in front and activation, from the window manager's properties.
 
-#include "DesktopSupport.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/X11Workspace.h"
+#include "support/DesktopSupport.h"
 #include "support/TempDir.h"
 
 #include <QWidget>

@@ -6,10 +6,11 @@
 #include "ai/CurlHttpTransport.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
-#include "http/FakeProviderServer.h"
 #include "platform/fake/MemorySecretStore.h"
 #include "platform/linux/files/JsonFileSettings.h"
 #include "support/CapturingLogSink.h"
+#include "support/FakeProviderServer.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "unit/ai/AITestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "support/ExampleFile.h"
 
 #include "base/Text.h"
-#include "support/TempDir.h"
+#include "support/Files.h"
 
 #include <cctype>
 #include <optional>

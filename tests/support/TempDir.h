@@ -19,9 +19,4 @@ private:
     std::filesystem::path m_path;
 };
 
-// Writes a file whole, creating its folder.
-void writeFile(const std::filesystem::path& path, std::string_view contents);
-// Reads a file whole; empty when it cannot be read.
-std::string readFile(const std::filesystem::path& path);
-
 } // namespace brimla::test

@@ -2,6 +2,7 @@
 
 #include "ai/ImageDecoding.h"
 #include "base/Base64.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -199,7 +200,7 @@ TEST(ImagePrepTest, readsTheCommonFormatsAndRefusesOtherData)
 
 Bytes readImage(const std::string& name)
 {
-    return bytesFromString(test::readFile(std::string(BRIMLA_SOURCE_DIR) + "/tests/data/images/" + name));
+    return bytesFromString(test::readDataFile("images/" + name));
 }
 
 void expectColour(const Colour& actual, const Colour& expected, int tolerance, const std::string& where)

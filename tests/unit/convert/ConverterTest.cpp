@@ -3,6 +3,8 @@
 
 #include "convert/Converter.h"
 
+#include "support/Files.h"
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -13,9 +15,7 @@ namespace {
 
 std::string readData(const std::string& path)
 {
-    std::ifstream stream(std::string(BRIMLA_SOURCE_DIR) + "/tests/data/" + path, std::ios::binary);
-    EXPECT_TRUE(stream) << path;
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    return test::readDataFile(path);
 }
 
 const std::string chromiumMarkdown =

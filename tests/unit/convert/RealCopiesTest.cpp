@@ -2,6 +2,7 @@
 
 #include "convert/Converter.h"
 #include "history/ClipboardSnapshot.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 
 std::string readData(const std::string& name)
 {
-    return test::readFile(std::string(BRIMLA_SOURCE_DIR) + "/tests/data/convert/" + name);
+    return test::readDataFile("convert/" + name);
 }
 
 const std::string expectedMarkdown = "# Handleliste for hytta\n"

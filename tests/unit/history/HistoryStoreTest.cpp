@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include "support/Files.h"
 #include "support/StoreFixtures.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,7 @@
 #include "history/StoreOpening.h"
 
 #include "base/ManualMainQueue.h"
+#include "support/Files.h"
 #include "support/StoreFixtures.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,6 @@
 #include "platform/linux/files/DesktopEntries.h"
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "platform/linux/files/XdgPaths.h"
 #include "support/CapturingLogSink.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 
 #include "support/ExampleFile.h"
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "convert/html/HtmlTree.h"
 
 #include "convert/html/HtmlBytes.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "convert/html/HtmlTree.h"
 #include "support/ExampleFile.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 namespace brimla {
 namespace {
 
-const std::string dataFolder = std::string(BRIMLA_SOURCE_DIR) + "/tests/data/html-to-markdown/";
+const std::filesystem::path dataFolder = test::dataFile("html-to-markdown");
 
 struct Example : test::ExamplePlace {
     std::string html;
@@ -27,7 +28,7 @@ test::Examples<Example> loadExamples()
     test::Examples<Example> file;
     // "␣" stands for a space and "{U+XXXX}" for that scalar, so invisible characters show.
     const test::Markers markers{.visibleSpace = true, .scalar = true};
-    for (const test::RawExample& raw : test::readExamples(dataFolder + "examples.md", file.errors)) {
+    for (const test::RawExample& raw : test::readExamples(dataFolder / "examples.md", file.errors)) {
         const std::string where = "example at line " + std::to_string(raw.place.line);
         if (raw.words.empty() || raw.words[0] != "html" || raw.words.size() > 2) {
             file.errors.push_back(where + ": of unknown kind");
@@ -40,7 +41,7 @@ test::Examples<Example> loadExamples()
         std::string html;
         if (raw.words.size() == 2) {
             const std::string& fixture = raw.words[1];
-            html = test::readFile(dataFolder + fixture);
+            html = test::readFile(dataFolder / fixture);
             if (html.empty() || !raw.sections[0].empty()) {
                 file.errors.push_back(where + ": cannot read " + fixture + ", or input given twice");
                 continue;

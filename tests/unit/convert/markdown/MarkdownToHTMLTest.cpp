@@ -6,6 +6,7 @@
 #include "convert/markdown/MarkdownToHTML.h"
 
 #include "support/ExampleFile.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -15,7 +16,7 @@
 namespace brimla {
 namespace {
 
-const std::string examplesPath = std::string(BRIMLA_SOURCE_DIR) + "/tests/data/markdown/examples.md";
+const std::filesystem::path examplesPath = test::dataFile("markdown/examples.md");
 
 struct Example : test::ExamplePlace {
     std::string markdown;

@@ -6,6 +6,7 @@
 
 #include "base/Text.h"
 #include "convert/rich/RtfListTable.h"
+#include "support/Files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,11 +18,7 @@ namespace {
 
 std::string fixture(const std::string& name)
 {
-    std::ifstream file(std::string(BRIMLA_SOURCE_DIR) + "/tests/data/rtf/" + name, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    EXPECT_FALSE(contents.str().empty()) << name;
-    return contents.str();
+    return test::readDataFile("rtf/" + name);
 }
 
 std::string read(std::string_view rtf)

@@ -6,6 +6,7 @@
 #include "convert/table/MarkdownTableRenderer.h"
 #include "convert/table/TableParser.h"
 #include "support/ExampleFile.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace brimla {
 namespace {
 
-const std::string dataFolder = std::string(BRIMLA_SOURCE_DIR) + "/tests/data/tables/";
+const std::filesystem::path dataFolder = test::dataFile("tables");
 
 struct Example : test::ExamplePlace {
     std::string kind; // "text" or "html"
@@ -28,7 +29,7 @@ struct Example : test::ExamplePlace {
 test::Examples<Example> loadExamples()
 {
     test::Examples<Example> file;
-    for (const test::RawExample& raw : test::readExamples(dataFolder + "examples.md", file.errors)) {
+    for (const test::RawExample& raw : test::readExamples(dataFolder / "examples.md", file.errors)) {
         const std::vector<std::string>& sections = raw.sections;
         const std::string kind = raw.words.empty() ? "" : raw.words[0];
         const std::string fixture = raw.words.size() > 1 ? raw.words[1] : "";
@@ -39,7 +40,7 @@ test::Examples<Example> loadExamples()
         }
         std::string input = sections[0];
         if (!fixture.empty()) {
-            input = test::readFile(dataFolder + fixture);
+            input = test::readFile(dataFolder / fixture);
             if (input.empty() || !sections[0].empty())
                 file.errors.push_back(where + ": cannot read " + fixture + ", or input given twice");
         }

@@ -1,4 +1,4 @@
-#include "http/FakeProviderServer.h"
+#include "support/FakeProviderServer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "DesktopSupport.h"
+#include "support/DesktopSupport.h"
 
 #include "support/Process.h"
 
