@@ -31,9 +31,12 @@ bool isDecimalDigit(char32_t c);
 // A character that "." does not match in an ICU pattern: U+000A..U+000D, U+0085, U+2028, U+2029.
 bool isLineTerminator(char32_t c);
 
-// Removes characters of the named class from both ends.
+// Removes characters of the named class from both ends, looking only as far as they go. The one
+// trimming of the code base: test for blank text as trimSpacesAndNewlines(text).empty().
 std::string_view trimSpaces(std::string_view utf8);
 std::string_view trimSpacesAndNewlines(std::string_view utf8);
+// Line breaks only: U+000A..U+000D, U+0085, U+2028 and U+2029 (spaces and TABs stay).
+std::string_view trimLineBreaks(std::string_view utf8);
 
 // True when any character of the text belongs to "spaces and newlines".
 bool containsSpaceOrNewline(std::string_view utf8);

@@ -5,7 +5,7 @@
 #include "convert/table/MarkdownTableRenderer.h"
 #include "convert/markdown/MarkdownWriter.h"
 #include "convert/table/TableParser.h"
-#include "convert/markdown/TextEdges.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <string_view>
@@ -93,7 +93,7 @@ bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerPr
 std::string trimmedAttribute(HtmlNode element, std::string_view name)
 {
     const std::optional<std::string> value = element.attribute(name);
-    return value ? std::string(text_edges::trimSpacesAndNewlines(*value)) : std::string();
+    return value ? std::string(text::trimSpacesAndNewlines(*value)) : std::string();
 }
 
 // The text of the element's descendants, leaving out what the walk skips. Iterative, for elements
@@ -229,10 +229,10 @@ private:
         walkChildren(element, inner);
         std::vector<std::string> parts;
         for (const std::string& block : inner.blocks()) {
-            if (const std::string_view part = text_edges::trimSpacesAndNewlines(block); !part.empty())
+            if (const std::string_view part = text::trimSpacesAndNewlines(block); !part.empty())
                 parts.emplace_back(part);
         }
-        if (const std::string_view part = text_edges::trimSpacesAndNewlines(inner.paragraph()); !part.empty())
+        if (const std::string_view part = text::trimSpacesAndNewlines(inner.paragraph()); !part.empty())
             parts.emplace_back(part);
         return {MarkdownWriter::join(parts, " "), inner.leadingSpace(), inner.pendingSpace()};
     }
@@ -259,7 +259,7 @@ private:
     static void preformatted(HtmlNode element, HtmlMarkdownWriter& out)
     {
         const std::string content = element.textContent();
-        const std::string_view code = text_edges::trimLineBreaks(content);
+        const std::string_view code = text::trimLineBreaks(content);
         if (!code.empty())
             out.block("```\n" + std::string(code) + "\n```");
     }
@@ -319,11 +319,11 @@ private:
     {
         std::string content = element.textContent();
         std::replace(content.begin(), content.end(), '\n', ' ');
-        const std::string_view trimmed = text_edges::trimSpaces(content);
+        const std::string_view trimmed = text::trimSpaces(content);
         if (trimmed.empty())
             return;
         // White space (line breaks included) at either end of the untrimmed text keeps a space there.
-        const std::string_view core = text_edges::trimSpacesAndNewlines(content);
+        const std::string_view core = text::trimSpacesAndNewlines(content);
         const bool leading = core.data() != content.data();
         const bool trailing = core.data() + core.size() != content.data() + content.size();
         out.raw("`" + std::string(trimmed) + "`", leading, trailing);

@@ -1,5 +1,6 @@
 // The inline pass of MarkdownToHTML: one line of text to HTML.
 
+#include "base/Text.h"
 #include "convert/markdown/MarkdownCharacters.h"
 #include "convert/markdown/MarkdownDetail.h"
 #include "convert/markdown/MarkdownInlineIndex.h"
@@ -295,7 +296,8 @@ std::optional<Link> InlinePass::link(std::size_t j, std::size_t end)
     const auto parenthesis = m_index.closingBracket(*bracket + 1);
     if (!parenthesis || *parenthesis >= end)
         return std::nullopt;
-    return Link{j + 1, *bracket, trimmed(m_chars.slice(*bracket + 2, *parenthesis)), *parenthesis + 1};
+    return Link{j + 1, *bracket, text::trimSpaces(m_chars.slice(*bracket + 2, *parenthesis)),
+                *parenthesis + 1};
 }
 
 std::optional<Autolink> InlinePass::autolink(std::size_t j, std::size_t end) const
