@@ -67,11 +67,6 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 icu::UnicodeString folded(std::string_view utf8)
 {
     icu::UnicodeString text =
@@ -339,6 +334,25 @@ std::string toValidUtf8(std::string_view bytes)
     while (offset < bytes.size())
         appendUtf8(out, decodeUtf8(bytes, offset));
     return out;
+}
+
+std::string asciiLowercased(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), asciiLower);
+    return lowered;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && startsWithIgnoringAsciiCase(a, b);
+}
+
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 std::string toLower(std::string_view utf8)

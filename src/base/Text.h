@@ -72,6 +72,16 @@ std::string toValidUtf8(std::string_view bytes);
 // Lower case by Unicode's full default mapping, the same in every locale ("İ" becomes "i̇").
 std::string toLower(std::string_view utf8);
 
+// ASCII letters in lower case, every other byte as it is: for names that are ASCII by definition
+// (URL schemes, tags, attributes, character sets, desktop-file ids), the same in every locale.
+constexpr char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string asciiLowercased(std::string_view text);
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+
 // Localized, case-insensitive "contains" (Unicode full case folding). An empty needle matches.
 bool containsCaseInsensitive(std::string_view haystack, std::string_view needle);
 

@@ -89,9 +89,7 @@ std::optional<ClipboardItem> findItem(HistoryStore& store, const std::string& id
         reportError(err, "\"" + idText + "\" is not a history item id");
         return std::nullopt;
     }
-    std::string prefix = idText;
-    for (char& c : prefix)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string prefix = text::asciiLowercased(idText);
     const auto all = store.fetch(FetchDescriptor{});
     if (!all) {
         reportError(err, store.lastError());

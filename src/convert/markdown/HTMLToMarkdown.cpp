@@ -1,11 +1,11 @@
 #include "convert/markdown/HTMLToMarkdown.h"
 
-#include "convert/markdown/HtmlMarkdownWriter.h"
-#include "convert/html/HtmlTree.h"
-#include "convert/table/MarkdownTableRenderer.h"
-#include "convert/markdown/MarkdownWriter.h"
-#include "convert/table/TableParser.h"
 #include "base/Text.h"
+#include "convert/html/HtmlTree.h"
+#include "convert/markdown/HtmlMarkdownWriter.h"
+#include "convert/markdown/MarkdownWriter.h"
+#include "convert/table/MarkdownTableRenderer.h"
+#include "convert/table/TableParser.h"
 
 #include <algorithm>
 #include <string_view>
@@ -74,20 +74,6 @@ Kind kindOf(std::string_view name)
     }();
     const auto found = kinds.find(name);
     return found == kinds.end() ? Kind::inlineContainer : found->second;
-}
-
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerPrefix)
-{
-    if (text.size() < lowerPrefix.size())
-        return false;
-    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerPrefix[i])
-            return false;
-    }
-    return true;
 }
 
 std::string trimmedAttribute(HtmlNode element, std::string_view name)
@@ -308,7 +294,8 @@ private:
         const std::string href = trimmedAttribute(element, "href");
         std::string markdown;
         // ASCII case folding is enough: no other letter lower-cases to the letters of these prefixes.
-        if (!href.empty() && !href.starts_with("#") && !startsWithIgnoringAsciiCase(href, "javascript:"))
+        if (!href.empty() && !href.starts_with("#") &&
+            !text::startsWithIgnoringAsciiCase(href, "javascript:"))
             markdown = inner.text == href ? "<" + href + ">" : "[" + inner.text + "](" + href + ")";
         else
             markdown = inner.text;
@@ -333,7 +320,7 @@ private:
     {
         const std::string alt = trimmedAttribute(element, "alt");
         const std::string source = trimmedAttribute(element, "src");
-        if (!source.empty() && !startsWithIgnoringAsciiCase(source, "data:"))
+        if (!source.empty() && !text::startsWithIgnoringAsciiCase(source, "data:"))
             out.image("![" + alt + "](" + source + ")");
         else if (!alt.empty())
             out.image("![" + alt + "]");

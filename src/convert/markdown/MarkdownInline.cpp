@@ -214,8 +214,7 @@ void InlinePass::run()
 bool InlinePass::isAsciiIgnoringCase(std::size_t i, char lower) const
 {
     const char32_t c = at(i);
-    return c == static_cast<unsigned char>(lower) ||
-           (c >= 'A' && c <= 'Z' && c - 'A' + 'a' == static_cast<unsigned char>(lower));
+    return c < 0x80 && text::asciiLower(static_cast<char>(c)) == lower;
 }
 
 bool InlinePass::beginsWithIgnoringCase(std::size_t j, std::size_t end, std::string_view lower) const

@@ -191,6 +191,18 @@ TEST(TextTest, TrimsOnlyLineBreaksWhenAskedTo)
     EXPECT_EQ(trimLineBreaks("\n\n"), "");
 }
 
+TEST(TextTest, FoldsAsciiLettersOnly)
+{
+    EXPECT_EQ(asciiLowercased("Content-Type: TEXT/HTML; Charset=ÅÄÖ"), "content-type: text/html; charset=ÅÄÖ");
+    EXPECT_TRUE(equalsIgnoringAsciiCase("HyperLink", "HYPERLINK"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("HYPERLINK ", "HYPERLINK"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("Å", "å")); // bytes beyond ASCII compare as they are
+    EXPECT_TRUE(startsWithIgnoringAsciiCase("JavaScript:void(0)", "javascript:"));
+    EXPECT_FALSE(startsWithIgnoringAsciiCase("java", "javascript:"));
+    EXPECT_EQ(asciiLower('@'), '@');
+    EXPECT_EQ(asciiLower('['), '[');
+}
+
 TEST(TextTest, FindsSpacesAndNewlinesAnywhere)
 {
     EXPECT_FALSE(containsSpaceOrNewline(""));
