@@ -2,6 +2,7 @@
 // synthetic paste chord, with the real window manager.
 
 #include "DesktopSupport.h"
+#include "base/ApplicationId.h"
 #include "base/Clock.h"
 #include "overlay/HudController.h"
 #include "paste/FrontAppPaster.h"
@@ -51,7 +52,7 @@ protected:
     test::TempDir dir;
     QtMainQueue queue;
     QtPasteboard pasteboard;
-    X11Workspace workspace{queue, "com.brimla.clipboard"};
+    X11Workspace workspace{queue, applicationId};
     XTestKeyEventPoster keys{workspace};
     HudWindow hudWindow;
     HudController hud{queue, hudWindow};

@@ -2,10 +2,11 @@
 // (xclip, a small owner program, xterm) on the other side.
 
 #include "DesktopSupport.h"
+#include "base/ApplicationId.h"
 #include "base/Clock.h"
 #include "history/ClipboardMonitor.h"
-#include "history/HistoryStore.h"
 #include "history/ClipboardSnapshot.h"
+#include "history/HistoryStore.h"
 #include "paste/ClipboardWriteBack.h"
 #include "platform/fake/MemoryUserSettings.h"
 #include "platform/linux/desktop/QtAccessibility.h"
@@ -70,7 +71,7 @@ protected:
     QtMainQueue queue;
     SystemClock clock;
     QtPasteboard pasteboard;
-    X11Workspace workspace{queue, "com.brimla.clipboard"};
+    X11Workspace workspace{queue, applicationId};
     MemoryUserSettings settings;
     ClipboardMonitor monitor{{pasteboard, workspace, settings, queue, clock}};
 };

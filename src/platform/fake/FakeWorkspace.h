@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ApplicationId.h"
 #include "base/MainQueue.h"
 #include "platform/Workspace.h"
 
@@ -46,7 +47,7 @@ private:
 // main queue, as the real workspace delivers them.
 class FakeWorkspace final : public Workspace {
 public:
-    explicit FakeWorkspace(MainQueue& queue, std::string ownIdentifier = "com.brimla.clipboard");
+    explicit FakeWorkspace(MainQueue& queue, std::string ownIdentifier = applicationId);
 
     std::shared_ptr<RunningApplication> frontmostApplication() override { return m_frontmost; }
     ObserverId addActivationObserver(ActivationObserver observer) override;

@@ -1,5 +1,6 @@
 #include "platform/linux/secrets/LibsecretStore.h"
 
+#include "base/ApplicationId.h"
 #include "base/Log.h"
 
 #include <libsecret/secret.h>
@@ -13,7 +14,7 @@ const Logger logger("Keychain");
 const SecretSchema* schema()
 {
     static const SecretSchema schema = {
-        "com.brimla.clipboard",
+        applicationId,
         SECRET_SCHEMA_NONE,
         {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
         0,
