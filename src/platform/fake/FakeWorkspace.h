@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ApplicationId.h"
+#include "base/Lifetime.h"
 #include "base/MainQueue.h"
 #include "platform/Workspace.h"
 
@@ -73,6 +74,7 @@ private:
     std::map<ObserverId, ActivationObserver> m_observers;
     ObserverId m_nextObserverId = 1;
     double m_activationDelay = 0.0;
+    Lifetime m_lifetime; // posted notifications and activations check it
 };
 
 } // namespace brimla
