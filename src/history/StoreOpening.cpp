@@ -5,6 +5,15 @@
 #include <chrono>
 
 namespace brimla {
+namespace {
+
+const Logger& storeLog()
+{
+    static const Logger logger("Store");
+    return logger;
+}
+
+} // namespace
 
 std::string storeBackupName(SystemTime now)
 {
@@ -15,7 +24,6 @@ std::string storeBackupName(SystemTime now)
 HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& folder, const Clock& clock,
                                                const HistoryStore::Options& options)
 {
-    const Logger log("Store");
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored); // a failure shows when the store opens
 
@@ -27,11 +35,11 @@ HistoryStore::OpenResult openStoreSettingAside(const std::filesystem::path& fold
     if (result.store)
         return result;
     if (!isUnusableStore(result.failure)) {
-        log.error("%s; leaving it as it is", result.error.c_str());
+        storeLog().error("%s; leaving it as it is", result.error.c_str());
         return result;
     }
 
-    log.error("%s; setting it aside", result.error.c_str());
+    storeLog().error("%s; setting it aside", result.error.c_str());
     const std::string backup = storeBackupName(clock.now());
     std::filesystem::rename(file, folder / backup, ignored);
     for (const char* suffix : {"-wal", "-shm"}) {

@@ -9,7 +9,11 @@ namespace brimla {
 
 namespace {
 
-const Logger logger("Keychain");
+const Logger& keychainLog()
+{
+    static const Logger logger("Keychain");
+    return logger;
+}
 
 const SecretSchema* schema()
 {
@@ -34,7 +38,7 @@ bool failed(GError* error, const char* action, const std::string& account)
 {
     if (!error)
         return false;
-    logger.error("Could not %s the key of %s: %s", action, account.c_str(), error->message);
+    keychainLog().error("Could not %s the key of %s: %s", action, account.c_str(), error->message);
     g_error_free(error);
     return true;
 }
