@@ -1,5 +1,7 @@
 #include "ai/AIEndpoints.h"
 
+#include "base/Text.h"
+
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <curl/curl.h>
@@ -37,22 +39,10 @@ UrlHandle parseUrl(std::string_view text)
     return url;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The host as libcurl's URL parser gives it: IPv4 in dotted form, IPv6 in brackets.
 bool isLoopbackHost(std::string_view host)
 {
-    if (equalsIgnoringCase(host, "localhost"))
+    if (text::equalsIgnoringAsciiCase(host, "localhost"))
         return true;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
         in6_addr address{};

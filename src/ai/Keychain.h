@@ -16,9 +16,6 @@ namespace brimla {
 // thread; the store is called outside the lock.
 class Keychain final {
 public:
-    // The secret store's service name; the application's identifier.
-    static constexpr std::string_view service = "com.brimla.clipboard";
-
     explicit Keychain(SecretStore& store) : m_store(store) {}
     Keychain(const Keychain&) = delete;
     Keychain& operator=(const Keychain&) = delete;

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/UpdatesConfiguration.h"
+#include "base/ApplicationId.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "convert/html/WebArchive.h"
@@ -63,7 +64,7 @@ AppDelegate::Options AppDelegate::Options::fromEnvironment()
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_queue(std::make_unique<QtMainQueue>()),
       m_clock(std::make_unique<SystemClock>()), m_pasteboard(std::make_unique<QtPasteboard>()),
-      m_workspace(std::make_unique<X11Workspace>(*m_queue, bundleIdentifier)),
+      m_workspace(std::make_unique<X11Workspace>(*m_queue, applicationId)),
       m_keys(std::make_unique<XTestKeyEventPoster>(*m_workspace)),
       m_settings(std::make_unique<JsonFileSettings>(m_options.settingsFile)),
       m_hud(std::make_unique<HudParts>(*m_queue))

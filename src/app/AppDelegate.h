@@ -30,8 +30,6 @@ class XTestKeyEventPoster;
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* bundleIdentifier = "com.brimla.clipboard";
-
     struct Options {
         std::filesystem::path storeFolder;
         std::filesystem::path settingsFile;

@@ -1,5 +1,7 @@
 #include "base/Log.h"
 
+#include "base/ApplicationId.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,7 @@ public:
     // tests and measurements that read them.
     SystemLogSink() : m_toTerminal(isatty(STDERR_FILENO) == 1 || std::getenv("BRIMLA_LOG_STDERR"))
     {
-        openlog(logging::subsystem, LOG_PID, LOG_USER);
+        openlog(applicationId, LOG_PID, LOG_USER);
     }
 
     void write(LogLevel level, std::string_view category, std::string_view message) override

@@ -32,8 +32,6 @@ private:
 };
 
 namespace logging {
-inline constexpr const char* subsystem = "com.brimla.clipboard";
-
 // Replaces the process-wide sink; nullptr restores the system log. Returns the previous sink.
 LogSink* setSink(LogSink* sink);
 } // namespace logging

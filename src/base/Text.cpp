@@ -67,11 +67,6 @@ bool isAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 icu::UnicodeString folded(std::string_view utf8)
 {
     icu::UnicodeString text =
@@ -141,20 +136,53 @@ char32_t decode(std::string_view utf8, std::size_t& offset, bool& valid)
     return scalar;
 }
 
-template <typename Predicate> std::string_view trim(std::string_view utf8, Predicate inClass)
+// ASCII is classified without ICU: trimming runs on every run and paragraph the converters write.
+bool isAsciiFastSpace(char32_t c)
 {
-    // A forward walk keeps ill-formed bytes simple: they decode to U+FFFD, which is kept.
-    std::size_t begin = utf8.size();
-    std::size_t end = 0;
-    std::size_t offset = 0;
-    while (offset < utf8.size()) {
-        const std::size_t start = offset;
-        if (!inClass(decodeUtf8(utf8, offset))) {
-            begin = std::min(begin, start);
-            end = offset;
-        }
+    return c < 0x80 ? c == ' ' || c == '\t' : isSpace(c);
+}
+
+bool isAsciiFastSpaceOrNewline(char32_t c)
+{
+    return c < 0x80 ? c == ' ' || (c >= '\t' && c <= '\r') : isSpaceOrNewline(c);
+}
+
+bool isLineBreak(char32_t c)
+{
+    return c < 0x80 ? c >= '\n' && c <= '\r' : isLineTerminator(c);
+}
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Only the characters removed and the first one kept at each end are looked at, so trimming a long
+// line costs what its ends cost. The answer is that of a forward walk in which each ill-formed
+// sequence reads as one U+FFFD, which no class holds: such bytes are kept.
+template <typename InClass> std::string_view trim(std::string_view utf8, InClass inClass)
+{
+    std::size_t begin = 0;
+    while (begin < utf8.size()) {
+        std::size_t after = begin;
+        if (!inClass(nextScalar(utf8, after)))
+            break;
+        begin = after;
     }
-    return begin < end ? utf8.substr(begin, end - begin) : std::string_view();
+    std::size_t end = utf8.size();
+    while (end > begin) {
+        // Back to the first byte of the last character: past at most three continuation bytes. A
+        // sequence that does not decode to exactly that character is ill-formed, and is kept.
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 && isContinuationByte(utf8[start]))
+            --start;
+        std::size_t after = start;
+        const char32_t last = nextScalar(utf8, after);
+        if (after != end || !inClass(last))
+            break;
+        end = start;
+    }
+    return utf8.substr(begin, end - begin);
 }
 
 } // namespace
@@ -233,12 +261,17 @@ std::size_t finalLineTerminatorLength(std::string_view utf8)
 
 std::string_view trimSpaces(std::string_view utf8)
 {
-    return trim(utf8, isSpace);
+    return trim(utf8, isAsciiFastSpace);
 }
 
 std::string_view trimSpacesAndNewlines(std::string_view utf8)
 {
-    return trim(utf8, isSpaceOrNewline);
+    return trim(utf8, isAsciiFastSpaceOrNewline);
+}
+
+std::string_view trimLineBreaks(std::string_view utf8)
+{
+    return trim(utf8, isLineBreak);
 }
 
 bool containsSpaceOrNewline(std::string_view utf8)
@@ -301,6 +334,25 @@ std::string toValidUtf8(std::string_view bytes)
     while (offset < bytes.size())
         appendUtf8(out, decodeUtf8(bytes, offset));
     return out;
+}
+
+std::string asciiLowercased(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), asciiLower);
+    return lowered;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && startsWithIgnoringAsciiCase(a, b);
+}
+
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 std::string toLower(std::string_view utf8)

@@ -31,9 +31,12 @@ bool isDecimalDigit(char32_t c);
 // A character that "." does not match in an ICU pattern: U+000A..U+000D, U+0085, U+2028, U+2029.
 bool isLineTerminator(char32_t c);
 
-// Removes characters of the named class from both ends.
+// Removes characters of the named class from both ends, looking only as far as they go. The one
+// trimming of the code base: test for blank text as trimSpacesAndNewlines(text).empty().
 std::string_view trimSpaces(std::string_view utf8);
 std::string_view trimSpacesAndNewlines(std::string_view utf8);
+// Line breaks only: U+000A..U+000D, U+0085, U+2028 and U+2029 (spaces and TABs stay).
+std::string_view trimLineBreaks(std::string_view utf8);
 
 // True when any character of the text belongs to "spaces and newlines".
 bool containsSpaceOrNewline(std::string_view utf8);
@@ -68,6 +71,16 @@ std::string toValidUtf8(std::string_view bytes);
 
 // Lower case by Unicode's full default mapping, the same in every locale ("İ" becomes "i̇").
 std::string toLower(std::string_view utf8);
+
+// ASCII letters in lower case, every other byte as it is: for names that are ASCII by definition
+// (URL schemes, tags, attributes, character sets, desktop-file ids), the same in every locale.
+constexpr char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string asciiLowercased(std::string_view text);
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 
 // Localized, case-insensitive "contains" (Unicode full case folding). An empty needle matches.
 bool containsCaseInsensitive(std::string_view haystack, std::string_view needle);

@@ -66,26 +66,12 @@ AIConfig::Selection currentSelection(const UserSettings& settings)
     return selection;
 }
 
-// The value of an option given as "--name VALUE" or "--name=VALUE"; advances `i` past it.
-std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
-                                       std::string_view name)
+int check(Invocation& invocation, const std::vector<std::string>& words)
 {
-    const std::string& argument = arguments[i];
-    if (argument == name)
-        return i + 1 < arguments.size() ? std::optional(arguments[++i]) : std::nullopt;
-    if (argument.starts_with(std::string(name) + "="))
-        return argument.substr(name.size() + 1);
-    return std::nullopt;
-}
-
-bool isOption(const std::string& argument, std::string_view name)
-{
-    return argument == name || argument.starts_with(std::string(name) + "=");
-}
-
-int check(Invocation& invocation)
-{
-    if (!invocation.arguments.empty())
+    const auto parsed = readOptions(invocation, "ai check", {}, words);
+    if (!parsed)
+        return usageError;
+    if (!parsed->arguments.empty())
         return reportError(invocation.err, "usage: brimla ai check", usageError);
     JsonFileSettings settings(xdg::settingsFile());
     const AIConfig::Selection selection = currentSelection(settings);
@@ -98,24 +84,17 @@ int check(Invocation& invocation)
     return success;
 }
 
-int translate(Invocation& invocation, const std::vector<std::string>& arguments)
+int translate(Invocation& invocation, const std::vector<std::string>& words)
 {
+    static constexpr OptionSpec acceptedOptions[] = {{"--second"}, {"--to", true}};
+    const auto parsed = readOptions(invocation, "ai translate", acceptedOptions, words);
+    if (!parsed)
+        return usageError;
     JsonFileSettings settings(xdg::settingsFile());
     std::optional<std::string> language;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--second") {
-            language = TranslationConfig::secondaryLanguage(settings);
-        } else if (isOption(arguments[i], "--to")) {
-            language = optionValue(arguments, i, "--to");
-            if (!language || language->empty())
-                return reportError(invocation.err, "--to needs a language", usageError);
-        } else if (arguments[i].size() > 1 && arguments[i].starts_with("-")) {
-            return reportError(invocation.err, "unknown option " + arguments[i], usageError);
-        } else {
-            files.push_back(arguments[i]);
-        }
-    }
+    for (const auto& [name, value] : parsed->options) // the last of --second and --to wins
+        language = name == "--second" ? TranslationConfig::secondaryLanguage(settings) : value;
+    const std::vector<std::string>& files = parsed->arguments;
     if (files.size() > 1)
         return reportError(invocation.err, "translate takes at most one file", usageError);
     const std::optional<std::string> input = readInput(files.empty() ? "-" : files.front(), invocation.err);
@@ -133,21 +112,17 @@ int translate(Invocation& invocation, const std::vector<std::string>& arguments)
     return success;
 }
 
-int structure(Invocation& invocation, const std::vector<std::string>& arguments)
+int structure(Invocation& invocation, const std::vector<std::string>& words)
 {
-    std::optional<std::string> output;
-    std::optional<std::string> textFile;
-    std::optional<std::string> imageFile;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (isOption(arguments[i], "--to"))
-            output = optionValue(arguments, i, "--to");
-        else if (isOption(arguments[i], "--text"))
-            textFile = optionValue(arguments, i, "--text");
-        else if (isOption(arguments[i], "--image"))
-            imageFile = optionValue(arguments, i, "--image");
-        else
-            return reportError(invocation.err, "unexpected argument " + arguments[i], usageError);
-    }
+    static constexpr OptionSpec acceptedOptions[] = {{"--to", true}, {"--text", true}, {"--image", true}};
+    const auto parsed = readOptions(invocation, "ai structure", acceptedOptions, words);
+    if (!parsed)
+        return usageError;
+    if (!parsed->arguments.empty())
+        return reportError(invocation.err, "unexpected argument " + parsed->arguments.front(), usageError);
+    const std::optional<std::string> output = parsed->value("--to");
+    const std::optional<std::string> textFile = parsed->value("--text");
+    const std::optional<std::string> imageFile = parsed->value("--image");
     if (!output || (*output != "markdown" && *output != "json"))
         return reportError(invocation.err, "--to needs one of markdown, json", usageError);
     if (textFile.has_value() == imageFile.has_value())
@@ -173,8 +148,12 @@ int structure(Invocation& invocation, const std::vector<std::string>& arguments)
     return success;
 }
 
-int key(Invocation& invocation, const std::vector<std::string>& arguments)
+int key(Invocation& invocation, const std::vector<std::string>& words)
 {
+    const auto parsed = readOptions(invocation, "ai key", {}, words);
+    if (!parsed)
+        return usageError;
+    const std::vector<std::string>& arguments = parsed->arguments;
     if (arguments.size() != 2 || (arguments[0] != "set" && arguments[0] != "clear"))
         return reportError(invocation.err, "usage: brimla ai key set|clear PROVIDER", usageError);
     const std::optional<AIProvider> provider = aiProviderFromRaw(arguments[1]);
@@ -205,10 +184,8 @@ int runAICommand(Invocation& invocation)
     const std::vector<std::string>& arguments = invocation.arguments;
     const std::string action = arguments.empty() ? "" : arguments.front();
     const std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
-    if (action == "check") {
-        Invocation inner{rest, invocation.out, invocation.err, invocation.storePath};
-        return check(inner);
-    }
+    if (action == "check")
+        return check(invocation, rest);
     if (action == "translate")
         return translate(invocation, rest);
     if (action == "structure")

@@ -64,6 +64,8 @@ Options:
                  ($XDG_DATA_HOME/Brimla Clipboard/clipboard.store)
   -h, --help     show this help
 
+Every option with a value may be written --name VALUE or --name=VALUE; "--" ends the options.
+
 Exit status: 0 on success, 1 when the command failed, 2 when it was used wrongly.
 )";
 
@@ -95,38 +97,42 @@ int reportError(std::ostream& err, const std::string& message, int status)
     return status;
 }
 
+std::optional<ParsedOptions> readOptions(Invocation& invocation, std::string_view command,
+                                         std::span<const OptionSpec> accepted,
+                                         const std::vector<std::string>& words)
+{
+    ParsedOptions parsed = parseOptions(command, accepted, words);
+    if (!parsed.ok()) {
+        reportError(invocation.err, parsed.error + " (see brimla --help)", usageError);
+        return std::nullopt;
+    }
+    return parsed;
+}
+
 int run(int argc, const char* const argv[], std::ostream& out, std::ostream& err)
 {
-    std::vector<std::string> words;
-    std::optional<std::filesystem::path> storePath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            out << usage;
-            return success;
-        }
-        if (argument == "--store" || argument.rfind("--store=", 0) == 0) {
-            std::string value;
-            if (argument == "--store") {
-                if (i + 1 >= argc)
-                    return reportError(err, "--store needs a path", usageError);
-                value = argv[++i];
-            } else {
-                value = argument.substr(std::string("--store=").size());
-            }
-            if (value.empty())
-                return reportError(err, "--store needs a path", usageError);
-            storePath = value;
-            continue;
-        }
-        words.push_back(argument);
+    // The tool's own options may stand anywhere before "--", before or after the command.
+    static constexpr OptionSpec toolOptions[] = {{"--store", true}, {"--help"}, {"-h"}};
+    const ParsedOptions tool = parseOptions("", toolOptions, std::vector<std::string>(argv + 1, argv + argc),
+                                            UnknownOptions::keepAsWords);
+    if (!tool.ok())
+        return reportError(err, tool.error + " (see brimla --help)", usageError);
+    if (tool.has("--help") || tool.has("-h")) {
+        out << usage;
+        return success;
     }
+    std::optional<std::filesystem::path> storePath;
+    if (const auto store = tool.value("--store"))
+        storePath = *store;
+    const std::vector<std::string>& words = tool.arguments;
 
     if (words.empty()) {
         err << usage;
         return usageError;
     }
     const std::string command = words.front();
+    if (command.starts_with("-"))
+        return reportError(err, "unknown option " + command + " (see brimla --help)", usageError);
     Invocation invocation{std::vector<std::string>(words.begin() + 1, words.end()), out, err, storePath};
     if (command == "history")
         return runHistoryCommand(invocation);

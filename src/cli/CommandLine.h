@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/OptionParser.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -28,5 +30,11 @@ std::optional<std::string> readInput(const std::string& file, std::ostream& err)
 
 // Prints "brimla: <message>" to standard error and returns `status`.
 int reportError(std::ostream& err, const std::string& message, int status = failure);
+
+// A command's words read against the options it accepts (see OptionParser.h); none, reported, when
+// they are misused, and the command then exits with `usageError`.
+std::optional<ParsedOptions> readOptions(Invocation& invocation, std::string_view command,
+                                         std::span<const OptionSpec> accepted,
+                                         const std::vector<std::string>& words);
 
 } // namespace brimla::cli

@@ -41,56 +41,23 @@ std::optional<OutputKind> outputKind(std::string_view name)
     return std::nullopt;
 }
 
-// The value of "--name V" or "--name=V"; advances i past it.
-std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
-                                       std::string_view name, bool& matched)
-{
-    const std::string& argument = arguments[i];
-    matched = false;
-    if (argument == name) {
-        matched = true;
-        if (i + 1 >= arguments.size())
-            return std::nullopt;
-        return arguments[++i];
-    }
-    if (argument.starts_with(std::string(name) + "=")) {
-        matched = true;
-        return argument.substr(name.size() + 1);
-    }
-    return std::nullopt;
-}
+constexpr OptionSpec acceptedOptions[] = {
+    {"--to", true}, {"--text", true}, {"--html", true}, {"--rtf", true}, {"--image", true}};
 
-// Parses the options of convert; a message on misuse.
-std::optional<std::string> parseOptions(const std::vector<std::string>& arguments, ConvertOptions& options)
+// The inputs and the output form from the parsed options; a message on misuse.
+std::optional<std::string> readValues(const ParsedOptions& parsed, ConvertOptions& options)
 {
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        bool matched = false;
-        if (auto value = optionValue(arguments, i, "--to", matched); matched) {
-            const auto kind = value ? outputKind(*value) : std::nullopt;
-            if (!kind)
-                return std::string(toChoices);
-            options.output = *kind;
-            continue;
-        }
-        bool flavour = false;
-        for (auto [name, slot] : {std::pair{"--text", &options.text}, std::pair{"--html", &options.html},
-                                  std::pair{"--rtf", &options.rtf}, std::pair{"--image", &options.image}}) {
-            if (auto value = optionValue(arguments, i, name, matched); matched) {
-                if (!value)
-                    return std::string(name) + " needs a file";
-                *slot = *value;
-                flavour = true;
-                break;
-            }
-        }
-        if (flavour)
-            continue;
-        const std::string& argument = arguments[i];
-        if (argument.size() > 1 && argument.starts_with("-"))
-            return "unknown option " + argument;
-        files.push_back(argument);
+    if (const auto to = parsed.value("--to")) {
+        const auto kind = outputKind(*to);
+        if (!kind)
+            return std::string(toChoices);
+        options.output = *kind;
     }
+    options.text = parsed.value("--text");
+    options.html = parsed.value("--html");
+    options.rtf = parsed.value("--rtf");
+    options.image = parsed.value("--image");
+    const std::vector<std::string>& files = parsed.arguments;
     if (files.size() > 1)
         return "convert takes one file";
     if (!files.empty()) {
@@ -124,8 +91,11 @@ std::string missingMessage(const Conversion& conversion, OutputKind output)
 
 int runConvertCommand(Invocation& invocation)
 {
+    const auto parsed = readOptions(invocation, "convert", acceptedOptions, invocation.arguments);
+    if (!parsed)
+        return usageError;
     ConvertOptions options;
-    if (auto problem = parseOptions(invocation.arguments, options))
+    if (auto problem = readValues(*parsed, options))
         return reportError(invocation.err, *problem, usageError);
 
     ClipboardSnapshot snapshot;

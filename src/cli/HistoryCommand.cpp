@@ -7,6 +7,7 @@
 #include "history/StoreOpening.h"
 #include "platform/linux/files/XdgPaths.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -21,36 +22,34 @@ struct HistoryArguments {
     std::optional<std::string> flavor;
 };
 
-// Parses the options of the history commands; a message on misuse.
-std::optional<std::string> parseArguments(const std::vector<std::string>& arguments, HistoryArguments& parsed)
+// The options each history command accepts.
+std::span<const OptionSpec> acceptedOptions(std::string_view command)
 {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const auto takeValue = [&]() -> std::optional<std::string> {
-            if (i + 1 >= arguments.size())
-                return std::nullopt;
-            return arguments[++i];
-        };
-        if (argument == "--json") {
-            parsed.json = true;
-        } else if (argument == "--limit") {
-            const auto value = takeValue();
-            std::size_t limit = 0;
-            if (!value ||
-                std::from_chars(value->data(), value->data() + value->size(), limit).ec != std::errc() ||
-                std::to_string(limit) != *value)
-                return "--limit needs a whole number";
-            parsed.limit = limit;
-        } else if (argument == "--flavor") {
-            const auto value = takeValue();
-            if (!value || (*value != "text" && *value != "html" && *value != "rtf" && *value != "image"))
-                return "--flavor needs one of text, html, rtf, image";
-            parsed.flavor = *value;
-        } else if (argument.size() > 2 && argument.rfind("--", 0) == 0) {
-            return "unknown option " + argument;
-        } else {
-            parsed.positional.push_back(argument);
-        }
+    static constexpr OptionSpec listing[] = {{"--limit", true}, {"--json"}};
+    static constexpr OptionSpec showing[] = {{"--flavor", true}, {"--json"}};
+    if (command == "list" || command == "search")
+        return listing;
+    if (command == "show")
+        return showing;
+    return {};
+}
+
+// The values of the parsed options; a message when one is not of its kind.
+std::optional<std::string> readValues(const ParsedOptions& options, HistoryArguments& parsed)
+{
+    parsed.positional = options.arguments;
+    parsed.json = options.has("--json");
+    if (const auto value = options.value("--limit")) {
+        std::size_t limit = 0;
+        if (std::from_chars(value->data(), value->data() + value->size(), limit).ec != std::errc() ||
+            std::to_string(limit) != *value)
+            return "--limit needs a whole number";
+        parsed.limit = limit;
+    }
+    if (const auto value = options.value("--flavor")) {
+        if (*value != "text" && *value != "html" && *value != "rtf" && *value != "image")
+            return "--flavor needs one of text, html, rtf, image";
+        parsed.flavor = *value;
     }
     return std::nullopt;
 }
@@ -97,9 +96,7 @@ std::optional<ClipboardItem> findItem(HistoryStore& store, const std::string& id
         reportError(err, "\"" + idText + "\" is not a history item id");
         return std::nullopt;
     }
-    std::string prefix = idText;
-    for (char& c : prefix)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string prefix = text::asciiLowercased(idText);
     const auto all = store.fetch(FetchDescriptor{});
     if (!all) {
         reportError(err, all.error().description);
@@ -276,9 +273,16 @@ int runHistoryCommand(Invocation& invocation)
         return reportError(invocation.err, "history needs a command: list, show, search, delete or clear",
                            usageError);
     const std::string command = invocation.arguments.front();
+    static constexpr std::string_view commands[] = {"list", "show", "search", "delete", "clear"};
+    if (std::find(std::begin(commands), std::end(commands), command) == std::end(commands))
+        return reportError(invocation.err, "unknown history command \"" + command + "\" (see brimla --help)",
+                           usageError);
+    const auto options = readOptions(invocation, "history " + command, acceptedOptions(command),
+                                     {invocation.arguments.begin() + 1, invocation.arguments.end()});
+    if (!options)
+        return usageError;
     HistoryArguments arguments;
-    const std::vector<std::string> rest(invocation.arguments.begin() + 1, invocation.arguments.end());
-    if (auto problem = parseArguments(rest, arguments))
+    if (auto problem = readValues(*options, arguments))
         return reportError(invocation.err, *problem, usageError);
 
     if (command == "list") {
@@ -295,10 +299,7 @@ int runHistoryCommand(Invocation& invocation)
     }
     if (command == "delete")
         return remove(invocation, arguments);
-    if (command == "clear")
-        return clear(invocation, arguments);
-    return reportError(invocation.err, "unknown history command \"" + command + "\" (see brimla --help)",
-                       usageError);
+    return clear(invocation, arguments);
 }
 
 } // namespace brimla::cli

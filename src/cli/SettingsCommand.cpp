@@ -44,7 +44,10 @@ std::string displayed(const SettingValue& value)
 
 int runSettingsCommand(Invocation& invocation)
 {
-    const std::vector<std::string>& arguments = invocation.arguments;
+    const auto parsed = readOptions(invocation, "settings", {}, invocation.arguments);
+    if (!parsed)
+        return usageError;
+    const std::vector<std::string>& arguments = parsed->arguments;
     JsonFileSettings settings(xdg::settingsFile());
     if (arguments.size() == 2 && arguments[0] == "get") {
         const std::optional<SettingValue> value = settings.value(arguments[1]);

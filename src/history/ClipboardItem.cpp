@@ -39,7 +39,7 @@ std::optional<std::string> parseScheme(std::string_view text)
         const auto c = static_cast<unsigned char>(text[i]);
         if (!isSchemeCharacter(c))
             return std::nullopt;
-        scheme += static_cast<char>(std::tolower(c));
+        scheme += text::asciiLower(static_cast<char>(c));
     }
     for (std::size_t i = colon + 1; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);

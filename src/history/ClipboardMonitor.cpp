@@ -1,5 +1,6 @@
 #include "history/ClipboardMonitor.h"
 
+#include "base/Log.h"
 #include "history/HistoryStore.h"
 #include "platform/Pasteboard.h"
 #include "platform/PasteboardTypes.h"
@@ -10,6 +11,15 @@
 #include <cmath>
 
 namespace brimla {
+namespace {
+
+const Logger& monitorLog()
+{
+    static const Logger logger("Monitor");
+    return logger;
+}
+
+} // namespace
 
 ClipboardMonitor::ClipboardMonitor(Services services, WebArchiveReader webArchiveReader)
     : m_services(services), m_webArchiveReader(std::move(webArchiveReader))
@@ -167,8 +177,8 @@ std::optional<Bytes> ClipboardMonitor::capped(std::optional<Bytes> data, std::st
         return std::nullopt;
     if (data->size() > flavourCap) {
         const std::string name(flavor);
-        m_log.info("Skipping %s flavor: %ld bytes over the %ld byte cap", name.c_str(),
-                   static_cast<long>(data->size()), static_cast<long>(flavourCap));
+        monitorLog().info("Skipping %s flavor: %ld bytes over the %ld byte cap", name.c_str(),
+                          static_cast<long>(data->size()), static_cast<long>(flavourCap));
         return std::nullopt;
     }
     return data;

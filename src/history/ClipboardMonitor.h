@@ -2,7 +2,6 @@
 
 #include "base/Bytes.h"
 #include "base/Clock.h"
-#include "base/Log.h"
 #include "base/MainQueue.h"
 #include "base/RepeatingTimer.h"
 #include "history/ClipboardContentType.h"
@@ -94,7 +93,6 @@ private:
     MainQueue::TimerId m_bookedPoll = 0;
     long m_lastChangeCount = 0;
     HistoryStore* m_context = nullptr;
-    Logger m_log{"Monitor"};
 };
 
 } // namespace brimla

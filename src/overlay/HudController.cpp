@@ -8,9 +8,6 @@ HudController::HudController(MainQueue& queue, HudSurface& surface) : m_queue(qu
 
 HudController::~HudController()
 {
-    // Ordering the panel out also drops its animation's completion, which refers to this object.
-    if (m_hideTask != 0)
-        m_queue.cancel(m_hideTask);
     if (m_current)
         m_surface.orderOut(m_panel);
 }
@@ -46,7 +43,10 @@ void HudController::show(const std::string& message, bool isError, bool autoHide
 
     if (autoHide) {
         const HudSurface::PanelId shown = m_panel;
-        m_hideTask = m_queue.postAfter(holdDuration, [this, shown] { fadeOut(shown); });
+        m_hideTask = m_queue.postAfter(holdDuration, [this, guard = m_lifetime.guard(), shown] {
+            if (!guard.expired())
+                fadeOut(shown);
+        });
     }
 }
 
@@ -66,7 +66,9 @@ Rect HudController::visibleFrameUnderPointer()
 void HudController::fadeOut(HudSurface::PanelId panel)
 {
     m_hideTask = 0;
-    m_surface.animateAlpha(panel, 0.0, fadeOutDuration, [this, panel] {
+    m_surface.animateAlpha(panel, 0.0, fadeOutDuration, [this, guard = m_lifetime.guard(), panel] {
+        if (guard.expired())
+            return;
         // Surfaces drop the completion of a replaced panel; still, a stale one must never hide a newer one.
         if (!m_current || m_panel != panel)
             return;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "base/Lifetime.h"
 #include "base/MainQueue.h"
-#include "overlay/HudSurface.h"
 #include "overlay/Hud.h"
+#include "overlay/HudSurface.h"
 
 #include <optional>
 #include <string>
@@ -51,6 +52,7 @@ private:
     std::optional<Message> m_current;
     HudSurface::PanelId m_panel = 0; // valid while m_current holds a message
     MainQueue::TimerId m_hideTask = 0;
+    Lifetime m_lifetime; // the hide task and the fade's completion check it
 };
 
 } // namespace brimla

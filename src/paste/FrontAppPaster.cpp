@@ -13,9 +13,9 @@ FrontAppPaster::FrontAppPaster(Workspace& workspace, KeyEventPoster& keys, MainQ
 
 void FrontAppPaster::activateAndPaste(std::shared_ptr<RunningApplication> target, double delay)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    m_queue.postAfter(delay, [this, alive, target = std::move(target)] {
-        if (alive.expired())
+    auto guard = m_lifetime.guard();
+    m_queue.postAfter(delay, [this, guard, target = std::move(target)] {
+        if (guard.expired())
             return;
         if (!target) {
             simulatePaste();
@@ -32,9 +32,9 @@ void FrontAppPaster::activateAndPaste(std::shared_ptr<RunningApplication> target
 
 void FrontAppPaster::pasteWhenFront(std::shared_ptr<RunningApplication> target, int attemptsLeft)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    m_queue.postAfter(attemptInterval, [this, alive, target = std::move(target), attemptsLeft] {
-        if (alive.expired())
+    auto guard = m_lifetime.guard();
+    m_queue.postAfter(attemptInterval, [this, guard, target = std::move(target), attemptsLeft] {
+        if (guard.expired())
             return;
         const auto front = m_workspace.frontmostApplication();
         // By window or known process: windows without a process id all have 0, and are not one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Lifetime.h"
 #include "base/MainQueue.h"
 
 #include <memory>
@@ -48,8 +49,7 @@ private:
     KeyEventPoster& m_keys;
     MainQueue& m_queue;
     Hud& m_hud;
-    // Queued steps check this, so none runs after the paster is gone.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>();
+    Lifetime m_lifetime; // queued steps check it, so none runs after the paster is gone
 };
 
 } // namespace brimla

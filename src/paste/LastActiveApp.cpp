@@ -37,9 +37,9 @@ void LastActiveApp::activated(const std::shared_ptr<RunningApplication>& applica
     // Our own windows never become the target (an absent identifier is the empty one).
     if (application->bundleIdentifier().value_or("") == m_workspace.ownBundleIdentifier())
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_queue.post([this, alive, application] {
-        if (alive.expired())
+    auto guard = m_lifetime.guard();
+    m_queue.post([this, guard, application] {
+        if (guard.expired())
             return;
         m_app = application;
         if (m_onChange)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Lifetime.h"
 #include "base/MainQueue.h"
 #include "platform/Workspace.h"
 
@@ -34,8 +35,7 @@ private:
     std::shared_ptr<RunningApplication> m_app;
     std::optional<Workspace::ObserverId> m_observer;
     std::function<void()> m_onChange;
-    // Tasks posted by the observer check this, so none runs after the tracker is gone.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>();
+    Lifetime m_lifetime; // tasks posted by the observer check it, so none runs after the tracker is gone
 };
 
 } // namespace brimla

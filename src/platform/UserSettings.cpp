@@ -1,5 +1,7 @@
 #include "platform/UserSettings.h"
 
+#include "base/Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -59,18 +61,6 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
     return std::nullopt;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string formatReal(double value)
 {
     // The shortest text that reads back as the same double: 2.5 → "2.5", 3.0 → "3".
@@ -123,7 +113,8 @@ bool UserSettings::boolean(std::string_view key) const
                           [](std::int64_t v) { return v != 0; },
                           [](double v) { return v != 0.0; },
                           [](const std::string& v) {
-                              if (equalsIgnoringAsciiCase(v, "yes") || equalsIgnoringAsciiCase(v, "true"))
+                              if (text::equalsIgnoringAsciiCase(v, "yes") ||
+                                  text::equalsIgnoringAsciiCase(v, "true"))
                                   return true;
                               return parseInteger(v).value_or(0) != 0;
                           },

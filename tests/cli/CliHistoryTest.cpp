@@ -160,6 +160,9 @@ TEST_F(CliHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
         {{"history", "show", idOf(1), "--flavor", "html"}, 1, "the item has no html flavor"},
         {{"history", "show", idOf(1), "--flavor", "pdf"}, 2, "--flavor needs one of"},
         {{"history", "list", "--limit", "ten"}, 2, "--limit needs a whole number"},
+        {{"history", "list", "--limit"}, 2, "history list: --limit needs a value"},
+        {{"history", "list", "--json=yes"}, 2, "history list: --json takes no value"},
+        {{"history", "delete", idOf(0), "--json"}, 2, "history delete: unknown option --json"},
         {{"history", "frobnicate"}, 2, "unknown history command"},
         {{"paste"}, 2, "unknown command \"paste\""},
     };
@@ -169,6 +172,26 @@ TEST_F(CliHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(result.err.rfind("brimla: ", 0), 0u) << result.err;
     }
+}
+
+// Every command reads its options alike: "--name VALUE" or "--name=VALUE", the tool's --store before
+// or after the command, and "--" before an argument that begins with dashes.
+TEST_F(CliHistoryTest, OptionsAreReadAlikeWhereverTheyStand)
+{
+    const auto spaced = brimla({"history", "list", "--limit", "1", "--json"});
+    const auto joined = brimla({"history", "list", "--json", "--limit=1"});
+    EXPECT_EQ(joined.exitStatus, 0) << joined.err;
+    EXPECT_EQ(joined.out, spaced.out);
+    EXPECT_EQ(nlohmann::json::parse(joined.out).size(), 1u);
+
+    const auto storeAfter = test::runProcess({test::builtProgram("src/brimla"), "history", "list", "--json",
+                                              "--store=" + storeFile.string()});
+    EXPECT_EQ(storeAfter.exitStatus, 0) << storeAfter.err;
+    EXPECT_EQ(nlohmann::json::parse(storeAfter.out).size(), 4u);
+
+    const auto dashes = brimla({"history", "search", "--json", "--", "--limit"});
+    EXPECT_EQ(dashes.exitStatus, 0) << dashes.err;
+    EXPECT_EQ(dashes.out, "[]\n");
 }
 
 TEST_F(CliHistoryTest, UnreadableOrMissingStoresAreReportedNotCreated)

@@ -1,6 +1,7 @@
 // Pasting into another application's window: activation, the checks that it is in front, and the
 // synthetic paste chord, with the real window manager.
 
+#include "base/ApplicationId.h"
 #include "base/Clock.h"
 #include "overlay/HudController.h"
 #include "paste/FrontAppPaster.h"
@@ -52,7 +53,7 @@ protected:
     test::TempDir dir;
     QtMainQueue queue;
     QtPasteboard pasteboard;
-    X11Workspace workspace{queue, "com.brimla.clipboard"};
+    X11Workspace workspace{queue, applicationId};
     XTestKeyEventPoster keys{workspace};
     HudWindow hudWindow;
     HudController hud{queue, hudWindow};

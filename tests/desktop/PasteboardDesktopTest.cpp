@@ -1,6 +1,7 @@
 // The clipboard monitor and write-back against the real X clipboard, with other X clients
 // (xclip, a small owner program, xterm) on the other side.
 
+#include "base/ApplicationId.h"
 #include "base/Clock.h"
 #include "history/ClipboardMonitor.h"
 #include "history/ClipboardSnapshot.h"
@@ -70,7 +71,7 @@ protected:
     QtMainQueue queue;
     SystemClock clock;
     QtPasteboard pasteboard;
-    X11Workspace workspace{queue, "com.brimla.clipboard"};
+    X11Workspace workspace{queue, applicationId};
     MemoryUserSettings settings;
     ClipboardMonitor monitor{{pasteboard, workspace, settings, queue, clock}};
 };

@@ -1,5 +1,6 @@
 // The application in front and activation, from the window manager's properties.
 
+#include "base/ApplicationId.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/X11Workspace.h"
 #include "support/DesktopSupport.h"
@@ -36,7 +37,7 @@ protected:
 
     test::TempDir dir;
     QtMainQueue queue;
-    X11Workspace workspace{queue, "com.brimla.clipboard"};
+    X11Workspace workspace{queue, applicationId};
 };
 
 TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
@@ -134,7 +135,7 @@ TEST_F(WorkspaceDesktopTest, OwnWindowsCarryTheOwnIdentifier)
         front = workspace.frontmostApplication();
         return front && front->processIdentifier() == getpid();
     }));
-    EXPECT_EQ(front->bundleIdentifier(), "com.brimla.clipboard");
+    EXPECT_EQ(front->bundleIdentifier(), applicationId);
 }
 
 } // namespace

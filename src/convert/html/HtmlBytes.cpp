@@ -1,5 +1,6 @@
 #include "convert/html/HtmlBytes.h"
 
+#include "base/Text.h"
 #include "convert/html/CharsetDecoding.h"
 
 #include <algorithm>
@@ -12,18 +13,6 @@ namespace {
 // How far into the document a character-set declaration is looked for, as browsers do.
 constexpr std::size_t charsetScanLength = 1024;
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
 // The value of the first "charset=" near the start ("<meta charset=...>" or the http-equiv form),
 // or empty.
 std::string_view declaredCharset(std::string_view html)
@@ -31,7 +20,7 @@ std::string_view declaredCharset(std::string_view html)
     const std::string_view head = html.substr(0, charsetScanLength);
     constexpr std::string_view key = "charset";
     for (std::size_t at = 0; at + key.size() <= head.size(); ++at) {
-        if (!startsWithIgnoringAsciiCase(head.substr(at), key))
+        if (!text::startsWithIgnoringAsciiCase(head.substr(at), key))
             continue;
         std::size_t i = at + key.size();
         while (i < head.size() && (head[i] == ' ' || head[i] == '\t'))
@@ -65,8 +54,8 @@ std::string htmlTextFromBytes(std::string_view bytes)
     // A declaration of UTF-16 or UTF-32 in bytes readable as ASCII is wrong; browsers read UTF-8.
     // UTF-8 stays as it is, bad bytes included: the parser replaces each without losing the rest.
     const std::string_view charset = declaredCharset(bytes);
-    if (charset.empty() || startsWithIgnoringAsciiCase(charset, "utf") ||
-        startsWithIgnoringAsciiCase(charset, "unicode"))
+    if (charset.empty() || text::startsWithIgnoringAsciiCase(charset, "utf") ||
+        text::startsWithIgnoringAsciiCase(charset, "unicode"))
         return std::string(bytes);
     return decodeCharset(bytes, charset);
 }

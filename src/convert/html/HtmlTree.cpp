@@ -51,17 +51,6 @@ bool matches(const xmlNode* node, HtmlNodeRange::Filter filter)
     return filter == HtmlNodeRange::Filter::elementsAndText && isTextType(node->type);
 }
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
 // Calls visit(node) for every node below root in document order, without recursion, so that deep
 // nesting cannot exhaust the stack.
 template <typename Visit> void forEachDescendant(xmlNode* root, Visit visit)
@@ -137,7 +126,7 @@ std::optional<std::string> HtmlNode::attribute(std::string_view name) const
     if (!isElement())
         return std::nullopt;
     for (const xmlAttr* attr = m_node->properties; attr; attr = attr->next) {
-        if (!equalsIgnoringAsciiCase(view(attr->name), name))
+        if (!text::equalsIgnoringAsciiCase(view(attr->name), name))
             continue;
         std::string value;
         for (const ::xmlNode* part = attr->children; part; part = part->next) {

@@ -1,11 +1,11 @@
 #include "convert/markdown/HTMLToMarkdown.h"
 
-#include "convert/markdown/HtmlMarkdownWriter.h"
+#include "base/Text.h"
 #include "convert/html/HtmlTree.h"
-#include "convert/table/MarkdownTableRenderer.h"
+#include "convert/markdown/HtmlMarkdownWriter.h"
 #include "convert/markdown/MarkdownWriter.h"
+#include "convert/table/MarkdownTableRenderer.h"
 #include "convert/table/TableParser.h"
-#include "convert/markdown/TextEdges.h"
 
 #include <algorithm>
 #include <string_view>
@@ -76,24 +76,10 @@ Kind kindOf(std::string_view name)
     return found == kinds.end() ? Kind::inlineContainer : found->second;
 }
 
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerPrefix)
-{
-    if (text.size() < lowerPrefix.size())
-        return false;
-    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerPrefix[i])
-            return false;
-    }
-    return true;
-}
-
 std::string trimmedAttribute(HtmlNode element, std::string_view name)
 {
     const std::optional<std::string> value = element.attribute(name);
-    return value ? std::string(text_edges::trimSpacesAndNewlines(*value)) : std::string();
+    return value ? std::string(text::trimSpacesAndNewlines(*value)) : std::string();
 }
 
 // The text of the element's descendants, leaving out what the walk skips. Iterative, for elements
@@ -229,10 +215,10 @@ private:
         walkChildren(element, inner);
         std::vector<std::string> parts;
         for (const std::string& block : inner.blocks()) {
-            if (const std::string_view part = text_edges::trimSpacesAndNewlines(block); !part.empty())
+            if (const std::string_view part = text::trimSpacesAndNewlines(block); !part.empty())
                 parts.emplace_back(part);
         }
-        if (const std::string_view part = text_edges::trimSpacesAndNewlines(inner.paragraph()); !part.empty())
+        if (const std::string_view part = text::trimSpacesAndNewlines(inner.paragraph()); !part.empty())
             parts.emplace_back(part);
         return {MarkdownWriter::join(parts, " "), inner.leadingSpace(), inner.pendingSpace()};
     }
@@ -259,7 +245,7 @@ private:
     static void preformatted(HtmlNode element, HtmlMarkdownWriter& out)
     {
         const std::string content = element.textContent();
-        const std::string_view code = text_edges::trimLineBreaks(content);
+        const std::string_view code = text::trimLineBreaks(content);
         if (!code.empty())
             out.block("```\n" + std::string(code) + "\n```");
     }
@@ -308,7 +294,8 @@ private:
         const std::string href = trimmedAttribute(element, "href");
         std::string markdown;
         // ASCII case folding is enough: no other letter lower-cases to the letters of these prefixes.
-        if (!href.empty() && !href.starts_with("#") && !startsWithIgnoringAsciiCase(href, "javascript:"))
+        if (!href.empty() && !href.starts_with("#") &&
+            !text::startsWithIgnoringAsciiCase(href, "javascript:"))
             markdown = inner.text == href ? "<" + href + ">" : "[" + inner.text + "](" + href + ")";
         else
             markdown = inner.text;
@@ -319,11 +306,11 @@ private:
     {
         std::string content = element.textContent();
         std::replace(content.begin(), content.end(), '\n', ' ');
-        const std::string_view trimmed = text_edges::trimSpaces(content);
+        const std::string_view trimmed = text::trimSpaces(content);
         if (trimmed.empty())
             return;
         // White space (line breaks included) at either end of the untrimmed text keeps a space there.
-        const std::string_view core = text_edges::trimSpacesAndNewlines(content);
+        const std::string_view core = text::trimSpacesAndNewlines(content);
         const bool leading = core.data() != content.data();
         const bool trailing = core.data() + core.size() != content.data() + content.size();
         out.raw("`" + std::string(trimmed) + "`", leading, trailing);
@@ -333,7 +320,7 @@ private:
     {
         const std::string alt = trimmedAttribute(element, "alt");
         const std::string source = trimmedAttribute(element, "src");
-        if (!source.empty() && !startsWithIgnoringAsciiCase(source, "data:"))
+        if (!source.empty() && !text::startsWithIgnoringAsciiCase(source, "data:"))
             out.image("![" + alt + "](" + source + ")");
         else if (!alt.empty())
             out.image("![" + alt + "]");

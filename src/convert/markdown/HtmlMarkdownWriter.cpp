@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "convert/markdown/MarkdownWriter.h"
-#include "convert/markdown/TextEdges.h"
+#include "base/Text.h"
 
 namespace brimla {
 
@@ -58,14 +58,14 @@ void HtmlMarkdownWriter::raw(std::string_view markup, bool leading, bool trailin
 void HtmlMarkdownWriter::block(std::string_view text)
 {
     endParagraph();
-    const std::string_view trimmed = text_edges::trimLineBreaks(text);
+    const std::string_view trimmed = text::trimLineBreaks(text);
     if (!trimmed.empty())
         m_blocks.emplace_back(trimmed);
 }
 
 void HtmlMarkdownWriter::endParagraph()
 {
-    const std::string_view trimmed = text_edges::trimSpacesAndNewlines(m_paragraph);
+    const std::string_view trimmed = text::trimSpacesAndNewlines(m_paragraph);
     if (!trimmed.empty())
         m_blocks.push_back(MarkdownWriter::escapeParagraphStart(trimmed));
     m_paragraph.clear();

@@ -1,5 +1,6 @@
 // The block pass of MarkdownToHTML: lines to HTML blocks.
 
+#include "base/Text.h"
 #include "convert/markdown/MarkdownCharacters.h"
 #include "convert/markdown/MarkdownDetail.h"
 #include "convert/markdown/MarkdownPatterns.h"
@@ -41,7 +42,7 @@ std::optional<Heading> heading(std::string_view t)
     const std::string_view rest = t.substr(level);
     if (!beginsWith(rest, " ") && !beginsWith(rest, "\t"))
         return std::nullopt;
-    return Heading{level, trimmed(rest)};
+    return Heading{level, text::trimSpaces(rest)};
 }
 
 // Leading spaces are U+0020 characters only: a list is indented with the space bar.
@@ -60,7 +61,7 @@ std::optional<ListMarker> listMarker(std::string_view line)
 
 bool isTableSeparator(std::string_view line)
 {
-    const std::string_view t = trimmed(line);
+    const std::string_view t = text::trimSpaces(line);
     return beginsWith(t, "|") && t.find('-') != std::string_view::npos && matchesTableSeparator(t);
 }
 
@@ -72,7 +73,7 @@ bool startsTable(Lines lines, std::size_t index, std::string_view t)
 
 std::vector<std::string_view> cells(std::string_view line)
 {
-    std::string_view body = trimmed(line);
+    std::string_view body = text::trimSpaces(line);
     if (beginsWith(body, "|"))
         body.remove_prefix(1);
     if (endsWith(body, "|"))
@@ -86,12 +87,12 @@ std::vector<std::string_view> cells(std::string_view line)
             continue;
         }
         if (chars.at(i) == '|') {
-            result.push_back(trimmed(chars.slice(cellBegin, i)));
+            result.push_back(text::trimSpaces(chars.slice(cellBegin, i)));
             cellBegin = i + 1;
         }
         ++i;
     }
-    result.push_back(trimmed(chars.slice(cellBegin, chars.size())));
+    result.push_back(text::trimSpaces(chars.slice(cellBegin, chars.size())));
     return result;
 }
 
@@ -186,7 +187,7 @@ void paragraphInline(Lines lines, std::size_t begin, std::size_t end, std::strin
     for (std::size_t i = begin; i < end; ++i) {
         if (i > begin)
             out += ' ';
-        appendInline(out, trimmed(lines[i]));
+        appendInline(out, text::trimSpaces(lines[i]));
         if (i + 1 < end && endsWith(lines[i], "  "))
             out += "<br>";
     }
@@ -195,7 +196,7 @@ void paragraphInline(Lines lines, std::size_t begin, std::size_t end, std::strin
 bool endsParagraph(Lines lines, std::size_t index)
 {
     const std::string_view line = lines[index];
-    const std::string_view t = trimmed(line);
+    const std::string_view t = text::trimSpaces(line);
     return t.empty() || isFence(t) || beginsWith(t, ">") || heading(t) || matchesHorizontalRule(t) ||
            listMarker(line) || startsTable(lines, index, t);
 }
@@ -204,7 +205,7 @@ void fencedCode(Lines lines, std::size_t& index, std::string_view fence, std::st
 {
     out += "<pre><code>";
     for (std::size_t first = ++index; index < lines.size(); ++index) {
-        if (beginsWith(trimmed(lines[index]), fence)) {
+        if (beginsWith(text::trimSpaces(lines[index]), fence)) {
             ++index;
             break;
         }
@@ -252,7 +253,7 @@ void appendBlocks(const std::vector<std::string_view>& lines, std::string& out,
             continue;
         }
         const std::string_view line = current[i];
-        const std::string_view t = trimmed(line);
+        const std::string_view t = text::trimSpaces(line);
         if (t.empty()) {
             ++i;
             continue;
@@ -278,19 +279,20 @@ void appendBlocks(const std::vector<std::string_view>& lines, std::string& out,
             ++i;
         } else if (startsTable(current, i, t)) {
             std::size_t end = i + 2;
-            while (end < current.size() && beginsWith(trimmed(current[end]), "|"))
+            while (end < current.size() && beginsWith(text::trimSpaces(current[end]), "|"))
                 ++end;
             table(current, i, end, out);
             i = end;
         } else if (beginsWith(t, ">")) {
             std::size_t end = i;
-            while (end < current.size() && beginsWith(trimmed(current[end]), ">"))
+            while (end < current.size() && beginsWith(text::trimSpaces(current[end]), ">"))
                 ++end;
             // Read by index: growing the pool may move the lines `current` shows.
             const std::size_t base = top ? 0 : quotes.back().begin;
             const std::size_t begin = pool.size();
             for (std::size_t quoted = i; quoted < end; ++quoted) {
-                std::string_view inner = trimmed(top ? lines[quoted] : pool[base + quoted]).substr(1);
+                std::string_view inner =
+                    text::trimSpaces(top ? lines[quoted] : pool[base + quoted]).substr(1);
                 if (beginsWith(inner, " "))
                     inner.remove_prefix(1);
                 pool.push_back(inner);

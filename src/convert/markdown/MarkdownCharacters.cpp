@@ -149,39 +149,6 @@ bool endsWith(std::string_view text, std::string_view suffix)
     return !suffix.empty() && text.ends_with(suffix) && beginsCharacter(text, text.size() - suffix.size());
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[begin]);
-        if (byte == ' ' || byte == '\t') {
-            ++begin;
-            continue;
-        }
-        if (byte < 0x80)
-            break;
-        std::size_t next = begin;
-        if (!text::isSpace(text::decodeUtf8(text, next)))
-            break;
-        begin = next;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        const auto byte = static_cast<unsigned char>(text[end - 1]);
-        if (byte == ' ' || byte == '\t') {
-            --end;
-            continue;
-        }
-        if (byte < 0x80)
-            break;
-        std::size_t scalarBegin = 0;
-        if (!text::isSpace(scalarBefore(text, end, scalarBegin)) || scalarBegin < begin)
-            break;
-        end = scalarBegin;
-    }
-    return text.substr(begin, end - begin);
-}
-
 void appendEscaped(std::string& out, std::string_view text)
 {
     std::size_t plain = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Characters of Markdown text for the converter in MarkdownToHTML.h: user-perceived characters
-// (extended grapheme clusters) over UTF-8, their classes, trimming and HTML escaping.
+// (extended grapheme clusters) over UTF-8, their classes and HTML escaping.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,11 +65,6 @@ bool beginsCharacter(std::string_view text, std::size_t index);
 bool beginsWith(std::string_view text, std::string_view prefix);
 // True when the text's last characters are exactly the ASCII characters of `suffix`.
 bool endsWith(std::string_view text, std::string_view suffix);
-
-// The text without spaces (Unicode Zs and TAB) at either end, removed scalar by scalar as
-// base/Text.h trims (a space carrying a combining mark goes, the mark stays); each end is walked
-// only as far as its spaces go, so trimming a long line costs what its spaces cost.
-std::string_view trimmed(std::string_view text);
 
 // Appends the text with "&", "<", ">" and the double quote escaped.
 void appendEscaped(std::string& out, std::string_view text);

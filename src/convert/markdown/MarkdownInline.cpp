@@ -1,5 +1,6 @@
 // The inline pass of MarkdownToHTML: one line of text to HTML.
 
+#include "base/Text.h"
 #include "convert/markdown/MarkdownCharacters.h"
 #include "convert/markdown/MarkdownDetail.h"
 #include "convert/markdown/MarkdownInlineIndex.h"
@@ -213,8 +214,7 @@ void InlinePass::run()
 bool InlinePass::isAsciiIgnoringCase(std::size_t i, char lower) const
 {
     const char32_t c = at(i);
-    return c == static_cast<unsigned char>(lower) ||
-           (c >= 'A' && c <= 'Z' && c - 'A' + 'a' == static_cast<unsigned char>(lower));
+    return c < 0x80 && text::asciiLower(static_cast<char>(c)) == lower;
 }
 
 bool InlinePass::beginsWithIgnoringCase(std::size_t j, std::size_t end, std::string_view lower) const
@@ -295,7 +295,8 @@ std::optional<Link> InlinePass::link(std::size_t j, std::size_t end)
     const auto parenthesis = m_index.closingBracket(*bracket + 1);
     if (!parenthesis || *parenthesis >= end)
         return std::nullopt;
-    return Link{j + 1, *bracket, trimmed(m_chars.slice(*bracket + 2, *parenthesis)), *parenthesis + 1};
+    return Link{j + 1, *bracket, text::trimSpaces(m_chars.slice(*bracket + 2, *parenthesis)),
+                *parenthesis + 1};
 }
 
 std::optional<Autolink> InlinePass::autolink(std::size_t j, std::size_t end) const

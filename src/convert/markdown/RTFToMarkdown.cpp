@@ -3,7 +3,7 @@
 #include "base/Regex.h"
 #include "convert/markdown/MarkdownWriter.h"
 #include "convert/markdown/RTFToMarkdownDetail.h"
-#include "convert/markdown/TextEdges.h"
+#include "base/Text.h"
 
 #include <map>
 #include <optional>
@@ -237,7 +237,7 @@ bool RTFToMarkdown::hasStructure(const rich::AttributedString& text)
         const std::vector<StyledRun> paragraphRuns = runs(text, paragraph.begin, paragraph.end);
         for (const StyledRun& run : paragraphRuns) {
             const RunStyle& s = run.style;
-            if ((s.bold || s.italic || s.mono || s.strike || s.link) && !text_edges::isBlank(run.text))
+            if ((s.bold || s.italic || s.mono || s.strike || s.link) && !text::trimSpacesAndNewlines(run.text).empty())
                 return true;
         }
         if (!body)

@@ -3,7 +3,7 @@
 
 #include "base/Text.h"
 #include "convert/markdown/RTFToMarkdownDetail.h"
-#include "convert/markdown/TextEdges.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,14 +142,14 @@ std::string plainText(const std::vector<StyledRun>& runs)
     std::string joined;
     for (const StyledRun& run : runs)
         joined += run.text;
-    return std::string(text_edges::trimSpacesAndNewlines(joined));
+    return std::string(text::trimSpacesAndNewlines(joined));
 }
 
 bool isAllBold(const std::vector<StyledRun>& runs)
 {
     bool anyVisible = false;
     for (const StyledRun& run : runs) {
-        if (text_edges::isBlank(run.text))
+        if (text::trimSpacesAndNewlines(run.text).empty())
             continue;
         if (!run.style.bold)
             return false;
@@ -170,7 +170,7 @@ std::optional<int> headingLevel(const rich::AttributedString& text, std::size_t 
     std::optional<double> minSize;
     bool allBold = true;
     for (const rich::Run& run : text.runs(begin, end)) {
-        if (text_edges::isBlank(slice(text, run.begin, run.end)))
+        if (text::trimSpacesAndNewlines(slice(text, run.begin, run.end)).empty())
             continue;
         const std::optional<rich::Font>& font = run.attributes.font;
         if (!font) {
@@ -196,7 +196,7 @@ std::string inlineMarkdown(const std::vector<StyledRun>& runs)
 {
     std::string out;
     for (const StyledRun& run : runs) {
-        const std::string_view core = text_edges::trimSpaces(run.text);
+        const std::string_view core = text::trimSpaces(run.text);
         if (core.empty()) {
             out += run.text;
             continue;
@@ -224,7 +224,7 @@ std::string inlineMarkdown(const std::vector<StyledRun>& runs)
         out += styled;
         out.append(trailingSpaces(run.text), ' ');
     }
-    return std::string(text_edges::trimSpacesAndNewlines(out));
+    return std::string(text::trimSpacesAndNewlines(out));
 }
 
 } // namespace brimla::rtf_to_markdown_detail

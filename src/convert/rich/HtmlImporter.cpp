@@ -107,16 +107,6 @@ std::optional<long> integerAttribute(HtmlNode element, std::string_view name)
     return number;
 }
 
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 std::string listMarkerFormat(HtmlNode list, std::size_t depth)
 {
     const std::string type = list.attribute("type").value_or("");
@@ -132,7 +122,7 @@ std::string listMarkerFormat(HtmlNode list, std::size_t depth)
             return "{upper-roman}.";
         return "{decimal}.";
     }
-    const std::string lower = lowerAscii(type);
+    const std::string lower = text::asciiLowercased(type);
     if (lower == "disc" || lower == "circle" || lower == "square")
         return "{" + lower + "}";
     // As browsers' style sheets do: a list inside one list has circles, deeper ones squares.

@@ -1,21 +1,13 @@
 #include "convert/rich/HtmlInlineStyle.h"
 
+#include "base/Text.h"
+
 #include <array>
 #include <charconv>
 #include <string>
 
 namespace brimla::rich {
 namespace {
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -54,7 +46,7 @@ bool isMonospaceFamily(std::string_view families)
         "monospace", "ui-monospace",   "courier", "courier new",      "consolas",        "menlo",
         "monaco",    "lucida console", "sf mono", "dejavu sans mono", "liberation mono", "source code pro"};
     // The first family is the one that is drawn wherever it is installed.
-    const std::string lower = lowerAscii(families.substr(0, families.find(',')));
+    const std::string lower = text::asciiLowercased(families.substr(0, families.find(',')));
     std::string_view family = trimmed(lower);
     if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'') &&
         family.back() == family.front())
@@ -69,7 +61,7 @@ bool isMonospaceFamily(std::string_view families)
 InlineStyle parseInlineStyle(std::string_view css)
 {
     InlineStyle style;
-    const std::string lower = lowerAscii(css);
+    const std::string lower = text::asciiLowercased(css);
     std::size_t start = 0;
     while (start < lower.size()) {
         const std::size_t end = std::min(lower.find(';', start), lower.size());

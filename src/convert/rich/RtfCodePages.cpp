@@ -1,5 +1,6 @@
 #include "convert/rich/RtfCodePages.h"
 
+#include "base/IcuConverter.h"
 #include "base/Text.h"
 
 #include <string>
@@ -69,15 +70,10 @@ std::string converterName(int codePage)
     }
 }
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPointer = std::unique_ptr<UConverter, ConverterCloser>;
-
-ConverterPointer openConverter(int codePage)
+IcuConverterPtr openConverter(int codePage)
 {
     UErrorCode status = U_ZERO_ERROR;
-    ConverterPointer converter(ucnv_open(converterName(codePage).c_str(), &status));
+    IcuConverterPtr converter(ucnv_open(converterName(codePage).c_str(), &status));
     if (U_FAILURE(status))
         converter.reset();
     return converter;
@@ -89,7 +85,7 @@ struct RtfTextDecoder::Page {
     // Single-byte pages: the scalar of every byte. Others convert through ICU.
     bool singleByte = true;
     std::array<char32_t, 256> scalars{};
-    ConverterPointer converter;
+    IcuConverterPtr converter;
     std::vector<UChar> units;
 };
 

@@ -57,10 +57,8 @@ bool isMonospaceFontName(std::string_view name)
     // "Menlo-Regular".
     std::string key;
     for (const char c : name.substr(0, name.find('-'))) {
-        if (c >= 'A' && c <= 'Z')
-            key += static_cast<char>(c - 'A' + 'a');
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            key += c;
+        if (const char lower = text::asciiLower(c); (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9'))
+            key += lower;
     }
     static constexpr std::string_view known[] = {"anonymouspro",
                                                  "cascadiacode",

@@ -1,5 +1,7 @@
 #include "convert/rich/RtfHyperlink.h"
 
+#include "base/Text.h"
+
 #include <vector>
 
 namespace brimla::rich {
@@ -43,24 +45,13 @@ std::vector<Argument> splitArguments(std::string_view instruction)
     return arguments;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        if (x != b[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<std::string> hyperlinkTarget(std::string_view instruction)
 {
     const auto arguments = splitArguments(instruction);
-    if (arguments.empty() || arguments[0].isSwitch || !equalsIgnoringCase(arguments[0].text, "HYPERLINK"))
+    if (arguments.empty() || arguments[0].isSwitch ||
+        !text::equalsIgnoringAsciiCase(arguments[0].text, "HYPERLINK"))
         return std::nullopt;
 
     std::string url;

@@ -1,6 +1,7 @@
 // Delimiter-separated text: quote-aware and naive splitting, and the row clean-up the TSV and CSV
 // detectors share.
 
+#include "base/Text.h"
 #include "convert/table/TableParserDetail.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ class ShapeSink final {
 public:
     void append(std::string_view run)
     {
-        if (m_rowBlank && !isBlank(run))
+        if (m_rowBlank && !text::trimSpaces(run).empty())
             m_rowBlank = false;
     }
     void endField() { ++m_cells; }
@@ -180,7 +181,8 @@ Grid naiveSplit(std::string_view text, char delimiter)
 Grid nonBlank(Grid rows)
 {
     const auto blank = [](const Row& row) {
-        return std::all_of(row.begin(), row.end(), [](const std::string& cell) { return isBlank(cell); });
+        return std::all_of(row.begin(), row.end(),
+                           [](const std::string& cell) { return text::trimSpaces(cell).empty(); });
     };
     rows.erase(std::remove_if(rows.begin(), rows.end(), blank), rows.end());
     return rows;

@@ -54,10 +54,6 @@ bool charactersAreBytes(std::string_view text);
 
 // The text split at LF; empty pieces are kept.
 std::vector<std::string_view> splitLines(std::string_view text);
-// True when the text is empty after trimming spaces.
-bool isBlank(std::string_view text);
-// The text with spaces (Unicode Zs and TAB) trimmed from both ends; ASCII ends without a full walk.
-std::string_view trimmedSpaces(std::string_view text);
 
 std::optional<ParsedTable> parseMarkdown(std::string_view text);
 std::optional<ParsedTable> parseTSV(std::string_view text);

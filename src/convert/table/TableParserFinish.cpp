@@ -70,7 +70,7 @@ std::string unifySpecialCharacters(std::string_view cell)
 // changes.
 std::string_view cleanLine(std::string_view line, std::string& storage)
 {
-    const std::string_view trimmed = trimmedSpaces(line);
+    const std::string_view trimmed = text::trimSpaces(line);
     if (trimmed.find('\t') == std::string_view::npos && trimmed.find("  ") == std::string_view::npos)
         return trimmed;
     storage = collapseSpaceRuns(trimmed);

@@ -138,7 +138,7 @@ std::optional<ParsedTable> parseFixedWidth(std::string_view input)
     const std::string expanded = expandTabs(input);
     std::vector<std::string_view> lines;
     for (std::string_view line : splitLines(expanded)) {
-        if (!isBlank(line))
+        if (!text::trimSpaces(line).empty())
             lines.push_back(line);
     }
     if (lines.size() < 3)
@@ -167,7 +167,7 @@ std::optional<ParsedTable> parseFixedWidth(std::string_view input)
         for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
             const std::string_view cell =
                 layout.characters(line, std::min(length, starts[i]), std::min(length, starts[i + 1]));
-            row.emplace_back(trimmedSpaces(cell));
+            row.emplace_back(text::trimSpaces(cell));
             if (!row.back().empty())
                 ++filled;
         }

@@ -285,36 +285,4 @@ std::vector<std::string_view> splitLines(std::string_view text)
     }
 }
 
-bool isBlank(std::string_view text)
-{
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        const char c = text[offset];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            if (c != ' ' && c != '\t')
-                return false;
-            ++offset;
-        } else if (!text::isSpace(text::decodeUtf8(text, offset))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view trimmedSpaces(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    text = text.substr(begin, end - begin);
-    // The other spaces (no-break, ideographic, ...) are not ASCII: only then is the full walk needed.
-    if (!text.empty() &&
-        (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80))
-        return text::trimSpaces(text);
-    return text;
-}
-
 } // namespace brimla::table_parser_detail

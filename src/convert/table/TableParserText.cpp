@@ -108,13 +108,13 @@ Row splitPipes(std::string_view line)
     }
     cells.push_back(std::move(cell));
 
-    const std::string_view trimmed = trimmedSpaces(line);
+    const std::string_view trimmed = text::trimSpaces(line);
     if (firstCharacterIs(trimmed, '|') && !cells.empty())
         cells.erase(cells.begin());
     if (lastCharacterIs(trimmed, '|') && !cells.empty())
         cells.pop_back();
     for (std::string& each : cells)
-        each = std::string(trimmedSpaces(each));
+        each = std::string(text::trimSpaces(each));
     return cells;
 }
 
@@ -144,7 +144,7 @@ std::optional<ParsedTable> parseKeyValue(std::string_view text)
 {
     std::vector<std::string_view> kept;
     for (std::string_view line : splitLines(text)) {
-        if (!isBlank(line))
+        if (!text::trimSpaces(line).empty())
             kept.push_back(line);
     }
     if (kept.size() < 3)

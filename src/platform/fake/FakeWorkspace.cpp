@@ -44,7 +44,9 @@ void FakeWorkspace::bringToFront(const std::shared_ptr<FakeRunningApplication>& 
     if (!app)
         return;
     std::shared_ptr<RunningApplication> activated = app;
-    m_queue.post([this, activated] {
+    m_queue.post([this, guard = m_lifetime.guard(), activated] {
+        if (guard.expired())
+            return;
         // Copy: an observer may remove itself while being called.
         auto observers = m_observers;
         for (auto& [id, observer] : observers) {
@@ -63,7 +65,9 @@ void FakeWorkspace::activationRequested(FakeRunningApplication& app)
         if (candidate.get() != &app)
             continue;
         std::weak_ptr<FakeRunningApplication> target = candidate;
-        m_queue.postAfter(m_activationDelay, [this, target] {
+        m_queue.postAfter(m_activationDelay, [this, guard = m_lifetime.guard(), target] {
+            if (guard.expired())
+                return;
             if (auto activated = target.lock(); activated && !activated->isTerminated())
                 bringToFront(activated);
         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ApplicationId.h"
+#include "base/Lifetime.h"
 #include "base/MainQueue.h"
 #include "platform/Workspace.h"
 
@@ -46,7 +48,7 @@ private:
 // main queue, as the real workspace delivers them.
 class FakeWorkspace final : public Workspace {
 public:
-    explicit FakeWorkspace(MainQueue& queue, std::string ownIdentifier = "com.brimla.clipboard");
+    explicit FakeWorkspace(MainQueue& queue, std::string ownIdentifier = applicationId);
 
     std::shared_ptr<RunningApplication> frontmostApplication() override { return m_frontmost; }
     ObserverId addActivationObserver(ActivationObserver observer) override;
@@ -72,6 +74,7 @@ private:
     std::map<ObserverId, ActivationObserver> m_observers;
     ObserverId m_nextObserverId = 1;
     double m_activationDelay = 0.0;
+    Lifetime m_lifetime; // posted notifications and activations check it
 };
 
 } // namespace brimla

@@ -1,7 +1,9 @@
 #include "base/Text.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -131,6 +133,74 @@ TEST(TextTest, TrimsEachClassFromBothEnds)
 
     const std::string_view text = "  word  ";
     EXPECT_EQ(trimSpaces(text).data(), text.data() + 2); // a view into the input, not a copy
+}
+
+// The literal reading of trimming, as the referee of the one that walks in from the ends: every
+// scalar read forwards, each ill-formed sequence as one U+FFFD, which no class holds.
+std::string_view trimByForwardWalk(std::string_view utf8, const std::function<bool(char32_t)>& inClass)
+{
+    std::size_t begin = utf8.size();
+    std::size_t end = 0;
+    for (std::size_t offset = 0; offset < utf8.size();) {
+        const std::size_t start = offset;
+        if (!inClass(decodeUtf8(utf8, offset))) {
+            begin = std::min(begin, start);
+            end = offset;
+        }
+    }
+    return begin < end ? utf8.substr(begin, end - begin) : std::string_view();
+}
+
+TEST(TextTest, TrimmingFromTheEndsAgreesWithAForwardWalk)
+{
+    const auto isLineBreak = [](char32_t c) { return isSpaceOrNewline(c) && !isSpace(c); };
+    const auto expectAgreement = [&](const std::string& text) {
+        ASSERT_EQ(trimSpaces(text), trimByForwardWalk(text, isSpace)) << testing::PrintToString(text);
+        ASSERT_EQ(trimSpacesAndNewlines(text), trimByForwardWalk(text, isSpaceOrNewline))
+            << testing::PrintToString(text);
+        ASSERT_EQ(trimLineBreaks(text), trimByForwardWalk(text, isLineBreak)) << testing::PrintToString(text);
+    };
+    for (const std::string sample : {
+             "\n\r\n lines \v\f",
+             "\u0085next line\u2028line\u2029",
+             "\U0001F600 emoji \U0001F600",
+             "e\u0301 combining mark\u0301 ",
+             "\xC3 ill-formed lead",
+             "ill-formed tail \xE2\x80",
+             "stray continuation\x80 ",
+             " \xF0\x9F\x98",
+         })
+        expectAgreement(sample);
+    // Random texts of spaces, line breaks, a letter and pieces of ill-formed UTF-8.
+    const std::vector<std::string> pieces = {" ", "\t", "\n", "\u3000", "\u00A0", "\u2028", "\u0085",
+                                             "a", "\xFF", "\xE3\x80", "\x80", "\xC2"};
+    std::mt19937 random(3);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 8)(random);
+        for (std::size_t i = 0; i < count; ++i)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        expectAgreement(text);
+    }
+}
+
+TEST(TextTest, TrimsOnlyLineBreaksWhenAskedTo)
+{
+    EXPECT_EQ(trimLineBreaks("\n\r\v\f\u0085\u2028\u2029  code\t\n\u2029"), "  code\t");
+    EXPECT_EQ(trimLineBreaks("\u00A0x\u00A0"), "\u00A0x\u00A0");
+    EXPECT_EQ(trimLineBreaks("\n\n"), "");
+}
+
+TEST(TextTest, FoldsAsciiLettersOnly)
+{
+    EXPECT_EQ(asciiLowercased("Content-Type: TEXT/HTML; Charset=ÅÄÖ"), "content-type: text/html; charset=ÅÄÖ");
+    EXPECT_TRUE(equalsIgnoringAsciiCase("HyperLink", "HYPERLINK"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("HYPERLINK ", "HYPERLINK"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("Å", "å")); // bytes beyond ASCII compare as they are
+    EXPECT_TRUE(startsWithIgnoringAsciiCase("JavaScript:void(0)", "javascript:"));
+    EXPECT_FALSE(startsWithIgnoringAsciiCase("java", "javascript:"));
+    EXPECT_EQ(asciiLower('@'), '@');
+    EXPECT_EQ(asciiLower('['), '[');
 }
 
 TEST(TextTest, FindsSpacesAndNewlinesAnywhere)

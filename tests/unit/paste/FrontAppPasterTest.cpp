@@ -1,5 +1,6 @@
 #include "paste/FrontAppPaster.h"
 
+#include "base/ApplicationId.h"
 #include "base/ManualMainQueue.h"
 #include "platform/fake/FakeHud.h"
 #include "platform/fake/FakeKeyEventPoster.h"
@@ -28,8 +29,8 @@ protected:
     FakeKeyEventPoster keys;
     FakeHud hud;
     FrontAppPaster paster{workspace, keys, queue, hud};
-    std::shared_ptr<FakeRunningApplication> ownWindow = workspace.makeApplication(
-        {"com.brimla.clipboard", "Brimla Clipboard", 1, ActivationPolicy::Accessory});
+    std::shared_ptr<FakeRunningApplication> ownWindow =
+        workspace.makeApplication({applicationId, "Brimla Clipboard", 1, ActivationPolicy::Accessory});
     std::shared_ptr<FakeRunningApplication> editor =
         workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 42, ActivationPolicy::Regular});
     std::vector<double> pasteTimes;

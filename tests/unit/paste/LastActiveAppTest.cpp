@@ -1,5 +1,6 @@
 #include "paste/LastActiveApp.h"
 
+#include "base/ApplicationId.h"
 #include "base/ManualMainQueue.h"
 #include "platform/fake/FakeWorkspace.h"
 
@@ -18,13 +19,13 @@ protected:
 
     ManualClock clock;
     ManualMainQueue queue{clock};
-    FakeWorkspace workspace{queue, "com.brimla.clipboard"};
+    FakeWorkspace workspace{queue, applicationId};
     std::shared_ptr<FakeRunningApplication> editor =
         workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 10, ActivationPolicy::Regular});
     std::shared_ptr<FakeRunningApplication> browser =
         workspace.makeApplication({"chromium", "Chromium", 11, ActivationPolicy::Regular});
-    std::shared_ptr<FakeRunningApplication> ownWindow = workspace.makeApplication(
-        {"com.brimla.clipboard", "Brimla Clipboard", 12, ActivationPolicy::Regular});
+    std::shared_ptr<FakeRunningApplication> ownWindow =
+        workspace.makeApplication({applicationId, "Brimla Clipboard", 12, ActivationPolicy::Regular});
     std::shared_ptr<FakeRunningApplication> panel =
         workspace.makeApplication({"panel", "Panel", 13, ActivationPolicy::Accessory});
     std::shared_ptr<FakeRunningApplication> unnamed =

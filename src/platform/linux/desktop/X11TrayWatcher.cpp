@@ -6,13 +6,21 @@
 #include <string>
 
 namespace brimla {
+namespace {
+
+const Logger& trayLog()
+{
+    static const Logger logger("Tray");
+    return logger;
+}
+
+} // namespace
 
 X11TrayWatcher::X11TrayWatcher(std::function<void()> trayAnnounced)
     : m_x11(std::make_unique<X11Connection>()), m_trayAnnounced(std::move(trayAnnounced))
 {
     if (!m_x11->isValid()) {
-        static const Logger log("Tray");
-        log.error("Cannot connect to the X display; a system tray that comes later goes unnoticed");
+        trayLog().error("Cannot connect to the X display; a system tray that comes later goes unnoticed");
         return;
     }
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;

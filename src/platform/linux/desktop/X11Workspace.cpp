@@ -172,9 +172,9 @@ void X11Workspace::activeWindowChanged()
     auto application = applicationForWindow(*window);
     if (!application)
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_queue.post([this, alive, application] {
-        if (alive.expired())
+    auto guard = m_lifetime.guard();
+    m_queue.post([this, guard, application] {
+        if (guard.expired())
             return;
         auto observers = m_observers; // an observer may remove itself
         for (auto& [id, observer] : observers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Lifetime.h"
 #include "base/MainQueue.h"
 #include "platform/Workspace.h"
 #include "platform/linux/files/DesktopEntries.h"
@@ -40,7 +41,7 @@ private:
     std::map<ObserverId, ActivationObserver> m_observers;
     ObserverId m_nextObserverId = 1;
     std::uint32_t m_lastActiveWindow = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>();
+    Lifetime m_lifetime; // posted notifications check it, so none runs after the workspace is gone
 };
 
 } // namespace brimla

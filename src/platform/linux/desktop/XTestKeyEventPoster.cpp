@@ -1,6 +1,7 @@
 #include "platform/linux/desktop/XTestKeyEventPoster.h"
 
 #include "base/Log.h"
+#include "base/Text.h"
 #include "platform/Workspace.h"
 #include "platform/linux/desktop/MacKeyCodes.h"
 #include "platform/linux/desktop/X11Connection.h"
@@ -69,9 +70,7 @@ bool XTestKeyEventPoster::isTerminal(const std::string& identifier)
                                                                    "mate-terminal",
                                                                    "terminology",
                                                                    "guake"};
-    std::string lower = identifier;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = text::asciiLowercased(identifier);
     return std::find(terminals.begin(), terminals.end(), lower) != terminals.end();
 }
 

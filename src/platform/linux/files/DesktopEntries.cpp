@@ -1,5 +1,6 @@
 #include "platform/linux/files/DesktopEntries.h"
 
+#include "base/Text.h"
 #include "platform/linux/files/XdgPaths.h"
 
 #include <algorithm>
@@ -10,12 +11,6 @@
 
 namespace brimla {
 namespace {
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::vector<std::filesystem::path> splitFolders(const char* list, const char* fallback)
 {
@@ -90,7 +85,7 @@ void DesktopEntries::load() const
             if (file.path().extension() != ".desktop")
                 continue;
             const std::string id = file.path().stem().string();
-            if (m_byLowerId.count(lower(id)))
+            if (m_byLowerId.count(text::asciiLowercased(id)))
                 continue; // an entry in a more important folder wins
             std::ifstream in(file.path());
             std::string line, name, windowClass;
@@ -124,9 +119,9 @@ void DesktopEntries::load() const
                 }
             }
             Entry entry{id, name.empty() ? id : name};
-            m_byLowerId.emplace(lower(id), entry);
+            m_byLowerId.emplace(text::asciiLowercased(id), entry);
             if (!windowClass.empty())
-                m_byWindowClass.emplace(lower(windowClass), entry);
+                m_byWindowClass.emplace(text::asciiLowercased(windowClass), entry);
         }
     }
 }
@@ -134,7 +129,7 @@ void DesktopEntries::load() const
 std::optional<DesktopEntries::Entry> DesktopEntries::forId(const std::string& id) const
 {
     load();
-    if (auto it = m_byLowerId.find(lower(id)); it != m_byLowerId.end())
+    if (auto it = m_byLowerId.find(text::asciiLowercased(id)); it != m_byLowerId.end())
         return it->second;
     return std::nullopt;
 }
@@ -148,12 +143,12 @@ std::optional<DesktopEntries::Entry> DesktopEntries::forWindowClass(const std::s
     for (const std::string& name : {windowClass.empty() ? instance : windowClass}) {
         if (name.empty())
             continue;
-        if (auto it = m_byWindowClass.find(lower(name)); it != m_byWindowClass.end())
+        if (auto it = m_byWindowClass.find(text::asciiLowercased(name)); it != m_byWindowClass.end())
             return it->second;
         if (auto entry = forId(name))
             return entry;
         // Reverse-domain ids: class "KeePassXC" is "org.keepassxc.KeePassXC".
-        const std::string suffix = "." + lower(name);
+        const std::string suffix = "." + text::asciiLowercased(name);
         for (const auto& [lowerId, entry] : m_byLowerId) {
             if (lowerId.size() > suffix.size() &&
                 lowerId.compare(lowerId.size() - suffix.size(), suffix.size(), suffix) == 0)

@@ -1,5 +1,6 @@
 #include "platform/linux/secrets/LibsecretStore.h"
 
+#include "base/ApplicationId.h"
 #include "base/Log.h"
 
 #include <libsecret/secret.h>
@@ -8,12 +9,16 @@ namespace brimla {
 
 namespace {
 
-const Logger logger("Keychain");
+const Logger& keychainLog()
+{
+    static const Logger logger("Keychain");
+    return logger;
+}
 
 const SecretSchema* schema()
 {
     static const SecretSchema schema = {
-        "com.brimla.clipboard",
+        applicationId,
         SECRET_SCHEMA_NONE,
         {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
         0,
@@ -33,7 +38,7 @@ bool failed(GError* error, const char* action, const std::string& account)
 {
     if (!error)
         return false;
-    logger.error("Could not %s the key of %s: %s", action, account.c_str(), error->message);
+    keychainLog().error("Could not %s the key of %s: %s", action, account.c_str(), error->message);
     g_error_free(error);
     return true;
 }

@@ -203,16 +203,5 @@ TEST(MarkdownCharactersTest, BoundariesAreIcuCharacterBoundaries)
     }
 }
 
-TEST(MarkdownCharactersTest, TrimmingMatchesTheBaseLibrary)
-{
-    const std::vector<std::string> pieces = {" ",      "\t", "\u3000", "\u00A0",
-                                             "\u2028", "a",  "\xFF",   "\xE3\x80"};
-    std::mt19937 random(3);
-    for (int round = 0; round < 20000; ++round) {
-        const std::string text = randomText(random, pieces);
-        ASSERT_EQ(trimmed(text), text::trimSpaces(text)) << visible(text);
-    }
-}
-
 } // namespace
 } // namespace brimla::markdown
