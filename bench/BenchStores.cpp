@@ -54,7 +54,7 @@ std::filesystem::path storeWithItems(std::size_t count)
     const double start = 1'700'000'000.0;
     for (std::size_t i = 0; i < count; ++i) {
         ClipboardItem item;
-        item.id = Uuid::random();
+        item.id = UUID::random();
         item.textContent = sampleText(i);
         item.sourceAppName = i % 3 ? "Text Editor" : "Chromium";
         if (i % 10 == 0) {

@@ -12,7 +12,7 @@ void insertAndSaveOneTextItem(benchmark::State& state)
     double seconds = 1'800'000'000.0;
     for (auto _ : state) {
         ClipboardItem item;
-        item.id = Uuid::random();
+        item.id = UUID::random();
         item.textContent = "a freshly copied line of text " + std::to_string(seconds);
         item.sourceAppName = "Text Editor";
         item.createdAt = timeFromSecondsSince1970(seconds += 1.0);

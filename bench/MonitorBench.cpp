@@ -25,7 +25,7 @@ void idleCheck(benchmark::State& state)
 {
     MonitorRig rig;
     auto store = openCopyOfStoreWithItems(10'000);
-    rig.monitor.setContext(store.get());
+    rig.monitor.setStore(store.get());
     rig.pasteboard.writeTextFromOtherApp("already seen");
     rig.monitor.start();
     const std::uint64_t before = allocationCount();
@@ -42,7 +42,7 @@ void enforceLimit(benchmark::State& state)
     const auto excess = static_cast<std::size_t>(state.range(0));
     MonitorRig rig;
     auto store = openCopyOfStoreWithItems(10'000);
-    rig.monitor.setContext(store.get());
+    rig.monitor.setStore(store.get());
     const auto limit = static_cast<std::int64_t>(10'000);
     rig.settings.setValue("maxHistoryItems", limit);
     double seconds = 1'800'000'000.0;
@@ -50,7 +50,7 @@ void enforceLimit(benchmark::State& state)
         state.PauseTiming();
         for (std::size_t i = 0; i < excess; ++i) {
             ClipboardItem item;
-            item.id = Uuid::random();
+            item.id = UUID::random();
             item.textContent = "over the limit " + std::to_string(seconds);
             item.createdAt = timeFromSecondsSince1970(seconds += 1.0);
             store->insert(item);

@@ -7,7 +7,7 @@
 #include "ChildProgramTime.h"
 #include "RichBenchInputs.h"
 #include "convert/Converter.h"
-#include "convert/html/HtmlTree.h"
+#include "convert/html/HTMLTree.h"
 #include "convert/markdown/HTMLToMarkdown.h"
 #include "convert/markdown/RTFToMarkdown.h"
 
@@ -32,7 +32,7 @@ std::string input(const benchmark::State& state, MakeInput make)
 
 // The document's Markdown has every construct, so that an input that stopped being what it is meant
 // to be is an error rather than a fast figure. (Some hostile shapes have none: a merged table, say.)
-bool expectedMarkdown(const std::string& markdown, bool document, bool fromHtml)
+bool expectedMarkdown(const std::string& markdown, bool document, bool fromHTML)
 {
     if (!document)
         return true;
@@ -40,7 +40,7 @@ bool expectedMarkdown(const std::string& markdown, bool document, bool fromHtml)
         if (markdown.find(construct) == std::string::npos)
             return false;
     }
-    if (!fromHtml)
+    if (!fromHTML)
         return true;
     for (const char* construct :
          {"## Del 1", "~~", "![Chart 1](chart-1.png)", "1. Første", "\n> ", "```", "---"}) {
@@ -59,7 +59,7 @@ void htmlParse(benchmark::State& state, MakeInput make)
 {
     const std::string html = input(state, make);
     for (auto _ : state) {
-        HtmlDocument document = HtmlDocument::parse(html);
+        HTMLDocument document = HTMLDocument::parse(html);
         benchmark::DoNotOptimize(document);
     }
     finish(state, html);
@@ -68,12 +68,12 @@ void htmlParse(benchmark::State& state, MakeInput make)
 void htmlToMarkdown(benchmark::State& state, MakeInput make, bool document)
 {
     const std::string html = input(state, make);
-    if (!expectedMarkdown(HTMLToMarkdown::convert(HtmlDocument::parse(html)), document, true)) {
+    if (!expectedMarkdown(HTMLToMarkdown::convert(HTMLDocument::parse(html)), document, true)) {
         state.SkipWithError("unexpected Markdown");
         return;
     }
     for (auto _ : state) {
-        std::string markdown = HTMLToMarkdown::convert(HtmlDocument::parse(html));
+        std::string markdown = HTMLToMarkdown::convert(HTMLDocument::parse(html));
         benchmark::DoNotOptimize(markdown);
     }
     finish(state, html);
@@ -157,11 +157,11 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("rtfConvert/" + name).c_str(), rtfConvert, input.make, document)
             ->Apply(sizes);
     }
-    benchmark::RegisterBenchmark("pandocHtml/document", pandoc, "html", htmlDocument)
+    benchmark::RegisterBenchmark("pandocHTML/document", pandoc, "html", htmlDocument)
         ->Arg(0)
         ->Apply(sizes)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("pandocRtf/document", pandoc, "rtf", rtfDocument)
+    benchmark::RegisterBenchmark("pandocRTF/document", pandoc, "rtf", rtfDocument)
         ->Arg(0)
         ->Apply(sizes)
         ->UseManualTime();

@@ -3,7 +3,7 @@
 // same spreadsheet text.
 
 #include "TableBenchInputs.h"
-#include "convert/html/HtmlTree.h"
+#include "convert/html/HTMLTree.h"
 #include "convert/table/TableParser.h"
 
 #include <benchmark/benchmark.h>
@@ -81,7 +81,7 @@ BENCHMARK_CAPTURE(benchmarkParse, shortLinesAndOneLongLine, shortLinesAndOneLong
 void htmlTableInParsedPage(benchmark::State& state)
 {
     const std::string html = htmlPage(static_cast<std::size_t>(state.range(0)));
-    const HtmlDocument document = HtmlDocument::parse(html);
+    const HTMLDocument document = HTMLDocument::parse(html);
     if (!TableParser::table(document)) {
         state.SkipWithError("no table");
         return;
@@ -99,7 +99,7 @@ void htmlParseAndTable(benchmark::State& state)
 {
     const std::string html = htmlPage(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        std::optional<ParsedTable> table = TableParser::table(HtmlDocument::parse(html));
+        std::optional<ParsedTable> table = TableParser::table(HTMLDocument::parse(html));
         benchmark::DoNotOptimize(table);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));

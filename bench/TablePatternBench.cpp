@@ -55,7 +55,7 @@ void separatorByHand(benchmark::State& state)
 }
 
 // ICU may give up on a long line (its backtracking stack): that counts as no match, as it did.
-void byIcu(benchmark::State& state, std::string_view pattern, std::string (*make)(std::size_t))
+void byICU(benchmark::State& state, std::string_view pattern, std::string (*make)(std::size_t))
 {
     const Regex regex(pattern);
     const std::string line = make(static_cast<std::size_t>(state.range(0)));
@@ -83,9 +83,9 @@ void icuSizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK_CAPTURE(keyValueByHand, spacesThenColon, spacesThenColon)->Apply(handSizes);
 BENCHMARK_CAPTURE(keyValueByHand, spacesThenTabbedKey, spacesThenTabbedKey)->Apply(handSizes);
 BENCHMARK(separatorByHand)->Apply(handSizes);
-BENCHMARK_CAPTURE(byIcu, keyValue, keyValueLinePattern, spacesThenColon)->Apply(icuSizes);
-BENCHMARK_CAPTURE(byIcu, keyValueTabbedKey, keyValueLinePattern, spacesThenTabbedKey)->Apply(icuSizes);
-BENCHMARK_CAPTURE(byIcu, separator, separatorLinePattern, separatorWithSpaces)->Apply(icuSizes);
+BENCHMARK_CAPTURE(byICU, keyValue, keyValueLinePattern, spacesThenColon)->Apply(icuSizes);
+BENCHMARK_CAPTURE(byICU, keyValueTabbedKey, keyValueLinePattern, spacesThenTabbedKey)->Apply(icuSizes);
+BENCHMARK_CAPTURE(byICU, separator, separatorLinePattern, separatorWithSpaces)->Apply(icuSizes);
 
 } // namespace
 } // namespace brimla::bench

@@ -1,7 +1,7 @@
 #include "ai/AIClient.h"
 
 #include "ai/AnthropicClient.h"
-#include "ai/CurlHttpTransport.h"
+#include "ai/CurlHTTPTransport.h"
 #include "ai/GeminiClient.h"
 #include "ai/OpenAIClient.h"
 
@@ -10,12 +10,12 @@
 namespace brimla {
 
 AIClient::AIClient()
-    : m_ownTransport(std::make_unique<CurlHttpTransport>()), m_transport(*m_ownTransport),
+    : m_ownTransport(std::make_unique<CurlHTTPTransport>()), m_transport(*m_ownTransport),
       m_endpoints(AIEndpoints::fromEnvironment())
 {
 }
 
-AIClient::AIClient(HttpTransport& transport, AIEndpoints endpoints)
+AIClient::AIClient(HTTPTransport& transport, AIEndpoints endpoints)
     : m_transport(transport), m_endpoints(std::move(endpoints))
 {
 }
@@ -54,7 +54,7 @@ AIResult<std::string> AIClient::complete(const AIRequest& request, AIProvider pr
     return AIError::missingAPIKey(provider);
 }
 
-AIResult<Bytes> AIClient::post(AIProvider provider, std::string_view path, const HttpHeaders& headers,
+AIResult<Bytes> AIClient::post(AIProvider provider, std::string_view path, const HTTPHeaders& headers,
                                const nlohmann::json& body, double timeout) const
 {
     const AIResult<std::string>& base = m_endpoints.baseURL(provider);
@@ -63,10 +63,10 @@ AIResult<Bytes> AIClient::post(AIProvider provider, std::string_view path, const
     return post(base.value() + std::string(path), headers, body, timeout);
 }
 
-AIResult<Bytes> AIClient::post(const std::string& url, const HttpHeaders& headers, const nlohmann::json& body,
+AIResult<Bytes> AIClient::post(const std::string& url, const HTTPHeaders& headers, const nlohmann::json& body,
                                double timeout) const
 {
-    HttpRequest request;
+    HTTPRequest request;
     request.url = url;
     request.headers.emplace_back("Content-Type", "application/json");
     request.headers.insert(request.headers.end(), headers.begin(), headers.end());
@@ -79,10 +79,10 @@ AIResult<Bytes> AIClient::post(const std::string& url, const HttpHeaders& header
     request.timeout = timeout;
     request.abort = &m_workers.stopping();
 
-    AIResult<HttpResponse> sent = m_transport.post(request);
+    AIResult<HTTPResponse> sent = m_transport.post(request);
     if (!sent)
         return sent.error();
-    HttpResponse response = std::move(sent).value();
+    HTTPResponse response = std::move(sent).value();
     if (response.status == 0)
         return AIError::badResponse();
     if (response.status >= 200 && response.status <= 299)

@@ -5,7 +5,7 @@
 #include "ai/AIProvider.h"
 #include "ai/AIRequest.h"
 #include "ai/BackgroundWorkers.h"
-#include "ai/HttpTransport.h"
+#include "ai/HTTPTransport.h"
 #include "base/Bytes.h"
 
 #include <functional>
@@ -29,7 +29,7 @@ public:
     // The providers' services over libcurl, each base URL replaceable by its environment variable.
     AIClient();
     // Another transport or other base URLs; the transport must outlive the client.
-    AIClient(HttpTransport& transport, AIEndpoints endpoints);
+    AIClient(HTTPTransport& transport, AIEndpoints endpoints);
     // Ends the requests in flight; their completions are not called.
     ~AIClient();
     AIClient(const AIClient&) = delete;
@@ -46,10 +46,10 @@ public:
 
     // One JSON POST with the request's time limit: the body of a 2xx answer, an AIError::http
     // for any other status, or the transport's failure. Used by the provider clients.
-    AIResult<Bytes> post(const std::string& url, const HttpHeaders& headers, const nlohmann::json& body,
+    AIResult<Bytes> post(const std::string& url, const HTTPHeaders& headers, const nlohmann::json& body,
                          double timeout) const;
     // The same to a path under the provider's base URL.
-    AIResult<Bytes> post(AIProvider provider, std::string_view path, const HttpHeaders& headers,
+    AIResult<Bytes> post(AIProvider provider, std::string_view path, const HTTPHeaders& headers,
                          const nlohmann::json& body, double timeout) const;
     // The provider's error text: the string at "error"."message" of a JSON body, else none.
     static std::optional<std::string> errorMessage(const Bytes& body);
@@ -59,8 +59,8 @@ public:
     BackgroundWorkers& workers() { return m_workers; }
 
 private:
-    std::unique_ptr<HttpTransport> m_ownTransport;
-    HttpTransport& m_transport;
+    std::unique_ptr<HTTPTransport> m_ownTransport;
+    HTTPTransport& m_transport;
     AIEndpoints m_endpoints;
     BackgroundWorkers m_workers;
 };

@@ -15,10 +15,10 @@ namespace {
 constexpr std::string_view loopbackOnly =
     "plain http:// is accepted only for a loopback address (127.0.0.0/8, ::1 or localhost)";
 
-struct UrlDeleter {
+struct URLDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+using URLHandle = std::unique_ptr<CURLU, URLDeleter>;
 
 // One part of a parsed URL; none when the URL has no such part.
 std::optional<std::string> urlPart(CURLU* url, CURLUPart part)
@@ -31,9 +31,9 @@ std::optional<std::string> urlPart(CURLU* url, CURLUPart part)
     return result;
 }
 
-UrlHandle parseUrl(std::string_view text)
+URLHandle parseURL(std::string_view text)
 {
-    UrlHandle url(curl_url());
+    URLHandle url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK)
         return nullptr;
     return url;
@@ -72,7 +72,7 @@ AIResult<std::string> checkedBaseURL(std::string_view text, std::string_view ori
     const auto refused = [&](std::string_view reason) {
         return TransportError{std::string(origin) + ": " + std::string(reason)};
     };
-    const UrlHandle url = parseUrl(text);
+    const URLHandle url = parseURL(text);
     if (!url)
         return refused("not a URL");
     if (std::optional<std::string> reason = refusal(url.get()))
@@ -142,12 +142,12 @@ const AIResult<std::string>& AIEndpoints::baseURL(AIProvider provider) const
 
 bool parsesAsURL(std::string_view url)
 {
-    return parseUrl(url) != nullptr;
+    return parseURL(url) != nullptr;
 }
 
 std::optional<std::string> urlRefusal(std::string_view url)
 {
-    const UrlHandle parsed = parseUrl(url);
+    const URLHandle parsed = parseURL(url);
     if (!parsed)
         return "not a URL";
     return refusal(parsed.get());

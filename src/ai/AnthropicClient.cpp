@@ -41,7 +41,7 @@ json AnthropicClient::body(const AIRequest& request)
     };
 }
 
-HttpHeaders AnthropicClient::headers(const std::string& apiKey)
+HTTPHeaders AnthropicClient::headers(const std::string& apiKey)
 {
     return {{"x-api-key", apiKey}, {"anthropic-version", "2023-06-01"}};
 }

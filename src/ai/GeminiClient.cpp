@@ -97,7 +97,7 @@ json GeminiClient::body(const AIRequest& request)
     };
 }
 
-HttpHeaders GeminiClient::headers(const std::string& apiKey)
+HTTPHeaders GeminiClient::headers(const std::string& apiKey)
 {
     return {{"x-goog-api-key", apiKey}};
 }

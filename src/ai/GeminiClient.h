@@ -2,7 +2,7 @@
 
 #include "ai/AIError.h"
 #include "ai/AIRequest.h"
-#include "ai/HttpTransport.h"
+#include "ai/HTTPTransport.h"
 #include "base/Bytes.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,7 +31,7 @@ public:
     // The entries the model's thinking configuration adds to "generationConfig".
     static nlohmann::json thinkingConfig(std::string_view model);
     static nlohmann::json body(const AIRequest& request);
-    static HttpHeaders headers(const std::string& apiKey);
+    static HTTPHeaders headers(const std::string& apiKey);
 };
 
 } // namespace brimla

@@ -46,7 +46,7 @@ json OpenAIClient::body(const AIRequest& request)
     return body;
 }
 
-HttpHeaders OpenAIClient::headers(const std::string& apiKey)
+HTTPHeaders OpenAIClient::headers(const std::string& apiKey)
 {
     return {{"Authorization", "Bearer " + apiKey}};
 }

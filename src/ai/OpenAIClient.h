@@ -2,7 +2,7 @@
 
 #include "ai/AIError.h"
 #include "ai/AIRequest.h"
-#include "ai/HttpTransport.h"
+#include "ai/HTTPTransport.h"
 #include "base/Bytes.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -27,7 +27,7 @@ public:
     static AIResult<std::string> text(const Bytes& response);
 
     static nlohmann::json body(const AIRequest& request);
-    static HttpHeaders headers(const std::string& apiKey);
+    static HTTPHeaders headers(const std::string& apiKey);
 };
 
 } // namespace brimla

@@ -1,14 +1,14 @@
 #include "app/AppDelegate.h"
 
 #include "app/UpdatesConfiguration.h"
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "convert/html/WebArchive.h"
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
-#include "overlay/HudController.h"
+#include "overlay/HUDController.h"
 #include "paste/FrontAppPaster.h"
 #include "paste/LastActiveApp.h"
 #include "platform/linux/desktop/QtMainQueue.h"
@@ -16,9 +16,9 @@
 #include "platform/linux/desktop/X11TrayWatcher.h"
 #include "platform/linux/desktop/X11Workspace.h"
 #include "platform/linux/desktop/XTestKeyEventPoster.h"
-#include "platform/linux/files/JsonFileSettings.h"
-#include "platform/linux/files/XdgPaths.h"
-#include "ui/HudWindow.h"
+#include "platform/linux/files/JSONFileSettings.h"
+#include "platform/linux/files/XDGPaths.h"
+#include "ui/HUDWindow.h"
 #include "ui/TrayIcon.h"
 
 namespace brimla {
@@ -47,10 +47,10 @@ std::string historyOffMessage(StoreFailure failure)
 
 } // namespace
 
-struct AppDelegate::HudParts {
-    HudWindow window;
-    HudController controller;
-    explicit HudParts(MainQueue& queue) : controller(queue, window) {}
+struct AppDelegate::HUDParts {
+    HUDWindow window;
+    HUDController controller;
+    explicit HUDParts(MainQueue& queue) : controller(queue, window) {}
 };
 
 AppDelegate::Options AppDelegate::Options::fromEnvironment()
@@ -64,10 +64,10 @@ AppDelegate::Options AppDelegate::Options::fromEnvironment()
 AppDelegate::AppDelegate(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_queue(std::make_unique<QtMainQueue>()),
       m_clock(std::make_unique<SystemClock>()), m_pasteboard(std::make_unique<QtPasteboard>()),
-      m_workspace(std::make_unique<X11Workspace>(*m_queue, applicationId)),
+      m_workspace(std::make_unique<X11Workspace>(*m_queue, applicationID)),
       m_keys(std::make_unique<XTestKeyEventPoster>(*m_workspace)),
-      m_settings(std::make_unique<JsonFileSettings>(m_options.settingsFile)),
-      m_hud(std::make_unique<HudParts>(*m_queue))
+      m_settings(std::make_unique<JSONFileSettings>(m_options.settingsFile)),
+      m_hud(std::make_unique<HUDParts>(*m_queue))
 {
     // The monitor lives in history/, below convert/, so it is handed the web-archive reader.
     m_monitor = std::make_unique<ClipboardMonitor>(
@@ -109,7 +109,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 
 AppDelegate::~AppDelegate() = default;
 
-Hud& AppDelegate::hud()
+HUD& AppDelegate::hud()
 {
     return m_hud->controller;
 }
@@ -119,7 +119,7 @@ void AppDelegate::didFinishLaunching()
     m_settings->registerDefaults(
         {{std::string(ClipboardMonitor::maxHistoryItemsKey), defaultMaxHistoryItems}});
     m_lastActiveApp->start();
-    m_monitor->setContext(m_store.get());
+    m_monitor->setStore(m_store.get());
     m_monitor->start();
     showTrayIcon();
     if (updatesConfigured(buildInfoDictionary()))

@@ -12,7 +12,7 @@ namespace brimla {
 
 class ClipboardMonitor;
 class FrontAppPaster;
-class Hud;
+class HUD;
 class HistoryStore;
 class LastActiveApp;
 class QtMainQueue;
@@ -59,14 +59,14 @@ public:
     LastActiveApp& lastActiveApp() { return *m_lastActiveApp; }
     FrontAppPaster& paster() { return *m_paster; }
     HistoryStore* store() { return m_store.get(); }
-    Hud& hud();
+    HUD& hud();
     TrayIcon& trayIcon() { return *m_tray; }
 
 signals:
     void quitRequested();
 
 private:
-    struct HudParts;
+    struct HUDParts;
 
     // Shows the tray icon, now or when a tray announces itself.
     void showTrayIcon();
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<X11Workspace> m_workspace;
     std::unique_ptr<XTestKeyEventPoster> m_keys;
     std::unique_ptr<UserSettings> m_settings;
-    std::unique_ptr<HudParts> m_hud;
+    std::unique_ptr<HUDParts> m_hud;
     // Long-lived objects. The store is declared before the monitor, which points at it: members
     // are destroyed in reverse order, so the monitor is gone before the store is.
     std::unique_ptr<HistoryStore> m_store;

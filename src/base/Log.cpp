@@ -1,6 +1,6 @@
 #include "base/Log.h"
 
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -19,7 +19,7 @@ public:
     // tests and measurements that read them.
     SystemLogSink() : m_toTerminal(isatty(STDERR_FILENO) == 1 || std::getenv("BRIMLA_LOG_STDERR"))
     {
-        openlog(applicationId, LOG_PID, LOG_USER);
+        openlog(applicationID, LOG_PID, LOG_USER);
     }
 
     void write(LogLevel level, std::string_view category, std::string_view message) override
@@ -38,11 +38,11 @@ private:
     static int priority(LogLevel level)
     {
         switch (level) {
-        case LogLevel::Debug:
+        case LogLevel::debug:
             return LOG_DEBUG;
-        case LogLevel::Info:
+        case LogLevel::info:
             return LOG_INFO;
-        case LogLevel::Error:
+        case LogLevel::error:
             return LOG_ERR;
         }
         return LOG_ERR;
@@ -85,7 +85,7 @@ void Logger::debug(const char* format, ...) const
 {
     va_list arguments;
     va_start(arguments, format);
-    send(LogLevel::Debug, m_category, format, arguments);
+    send(LogLevel::debug, m_category, format, arguments);
     va_end(arguments);
 }
 
@@ -93,7 +93,7 @@ void Logger::info(const char* format, ...) const
 {
     va_list arguments;
     va_start(arguments, format);
-    send(LogLevel::Info, m_category, format, arguments);
+    send(LogLevel::info, m_category, format, arguments);
     va_end(arguments);
 }
 
@@ -101,7 +101,7 @@ void Logger::error(const char* format, ...) const
 {
     va_list arguments;
     va_start(arguments, format);
-    send(LogLevel::Error, m_category, format, arguments);
+    send(LogLevel::error, m_category, format, arguments);
     va_end(arguments);
 }
 

@@ -9,7 +9,7 @@
 
 namespace brimla {
 
-enum class LogLevel { Debug, Info, Error };
+enum class LogLevel { debug, info, error };
 
 class LogSink {
 public:

@@ -10,16 +10,16 @@ namespace brimla {
 class MainQueue {
 public:
     using Task = std::function<void()>;
-    using TimerId = std::uint64_t;
+    using TimerID = std::uint64_t;
 
     virtual ~MainQueue() = default;
 
     // Runs the task on the main thread after the tasks already posted.
     virtual void post(Task task) = 0;
     // Runs the task on the main thread once `seconds` have passed; the id cancels it.
-    virtual TimerId postAfter(double seconds, Task task) = 0;
+    virtual TimerID postAfter(double seconds, Task task) = 0;
     // Forgets a delayed task that has not run yet; unknown or finished ids are ignored.
-    virtual void cancel(TimerId id) = 0;
+    virtual void cancel(TimerID id) = 0;
     // True on the thread that runs the queue.
     virtual bool isMainThread() const = 0;
 };

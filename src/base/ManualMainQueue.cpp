@@ -42,23 +42,23 @@ void ManualMainQueue::post(Task task)
     // Due now, and after everything already due: earlier deadlines and smaller ids sort first.
     const SystemTime now = m_clock.now();
     const std::lock_guard lock(m_mutex);
-    const Key key{now, m_nextId++};
+    const Key key{now, m_nextID++};
     m_tasks.emplace(key, std::move(task));
     m_keys.emplace(key.second, key);
 }
 
-MainQueue::TimerId ManualMainQueue::postAfter(double seconds, Task task)
+MainQueue::TimerID ManualMainQueue::postAfter(double seconds, Task task)
 {
     // A negative delay would otherwise jump ahead of tasks that are already due.
     const SystemTime deadline = m_clock.now() + durationFromSeconds(std::max(seconds, 0.0));
     const std::lock_guard lock(m_mutex);
-    const Key key{deadline, m_nextId++};
+    const Key key{deadline, m_nextID++};
     m_tasks.emplace(key, std::move(task));
     m_keys.emplace(key.second, key);
     return key.second;
 }
 
-void ManualMainQueue::cancel(TimerId id)
+void ManualMainQueue::cancel(TimerID id)
 {
     const std::lock_guard lock(m_mutex);
     const auto found = m_keys.find(id);

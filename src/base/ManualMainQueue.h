@@ -32,8 +32,8 @@ public:
     explicit ManualMainQueue(ManualClock& clock);
 
     void post(Task task) override;
-    TimerId postAfter(double seconds, Task task) override;
-    void cancel(TimerId id) override;
+    TimerID postAfter(double seconds, Task task) override;
+    void cancel(TimerID id) override;
     bool isMainThread() const override;
 
     // Runs the tasks that are due now, including those they post for now. Returns how many ran.
@@ -44,7 +44,7 @@ public:
     std::size_t pendingCount() const;
 
 private:
-    using Key = std::pair<SystemTime, TimerId>; // deadline, then posting order
+    using Key = std::pair<SystemTime, TimerID>; // deadline, then posting order
     // Takes out the first task whose deadline is at or before `limit`.
     bool popDue(SystemTime limit, Task& task, SystemTime& deadline);
 
@@ -52,8 +52,8 @@ private:
     std::thread::id m_mainThread;
     mutable std::mutex m_mutex;
     std::map<Key, Task> m_tasks;
-    std::map<TimerId, Key> m_keys;
-    TimerId m_nextId = 1;
+    std::map<TimerID, Key> m_keys;
+    TimerID m_nextID = 1;
 };
 
 } // namespace brimla

@@ -93,11 +93,11 @@ std::string_view Regex::Match::group(std::string_view text, std::size_t index) c
 Regex::Regex(std::string_view pattern, unsigned options)
 {
     uint32_t flags = 0;
-    if (options & CaseInsensitive)
+    if (options & caseInsensitive)
         flags |= UREGEX_CASE_INSENSITIVE;
-    if (options & AnchorsMatchLines)
+    if (options & anchorsMatchLines)
         flags |= UREGEX_MULTILINE;
-    if (options & DotMatchesLineSeparators)
+    if (options & dotMatchesLineSeparators)
         flags |= UREGEX_DOTALL;
 
     // ICU refuses an empty pattern outright; an empty group means the same and compiles.

@@ -21,12 +21,12 @@ namespace brimla {
 class Regex final {
 public:
     enum Option : unsigned {
-        None = 0,
-        CaseInsensitive = 1u << 0,
+        none = 0,
+        caseInsensitive = 1u << 0,
         // "^" and "$" match at line boundaries.
-        AnchorsMatchLines = 1u << 1,
+        anchorsMatchLines = 1u << 1,
         // "." matches line terminators too.
-        DotMatchesLineSeparators = 1u << 2,
+        dotMatchesLineSeparators = 1u << 2,
     };
 
     // A match's byte ranges in the searched UTF-8 text; group 0 is the whole match.
@@ -45,7 +45,7 @@ public:
 
     // Throws std::invalid_argument with ICU's reason when the pattern does not compile: patterns
     // are the program's own, so one that does not compile is a fault of the program.
-    explicit Regex(std::string_view pattern, unsigned options = None);
+    explicit Regex(std::string_view pattern, unsigned options = none);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;

@@ -24,7 +24,7 @@ private:
     MainQueue& m_queue;
     double m_interval;
     MainQueue::Task m_tick;
-    MainQueue::TimerId m_pending = 0;
+    MainQueue::TimerID m_pending = 0;
 };
 
 } // namespace brimla

@@ -8,8 +8,8 @@
 #include "ai/Keychain.h"
 #include "ai/TranslationConfig.h"
 #include "base/Text.h"
-#include "platform/linux/files/JsonFileSettings.h"
-#include "platform/linux/files/XdgPaths.h"
+#include "platform/linux/files/JSONFileSettings.h"
+#include "platform/linux/files/XDGPaths.h"
 #include "platform/linux/secrets/LibsecretStore.h"
 
 #include <cerrno>
@@ -73,7 +73,7 @@ int check(Invocation& invocation, const std::vector<std::string>& words)
         return usageError;
     if (!parsed->arguments.empty())
         return reportError(invocation.err, "usage: brimla ai check", usageError);
-    JsonFileSettings settings(xdg::settingsFile());
+    JSONFileSettings settings(xdg::settingsFile());
     const AIConfig::Selection selection = currentSelection(settings);
     const AIClient client;
     const AIResult<std::string> answer =
@@ -90,7 +90,7 @@ int translate(Invocation& invocation, const std::vector<std::string>& words)
     const auto parsed = readOptions(invocation, "ai translate", acceptedOptions, words);
     if (!parsed)
         return usageError;
-    JsonFileSettings settings(xdg::settingsFile());
+    JSONFileSettings settings(xdg::settingsFile());
     std::optional<std::string> language;
     for (const auto& [name, value] : parsed->options) // the last of --second and --to wins
         language = name == "--second" ? TranslationConfig::secondaryLanguage(settings) : value;
@@ -136,7 +136,7 @@ int structure(Invocation& invocation, const std::vector<std::string>& words)
         snapshot.text = *input;
     else
         snapshot.imageData = Bytes(input->begin(), input->end());
-    JsonFileSettings settings(xdg::settingsFile());
+    JSONFileSettings settings(xdg::settingsFile());
     AIClient client;
     const AIConversionResult result =
         convertWithAI(snapshot, *output == "json" ? ConvertFlow::Format::json : ConvertFlow::Format::markdown,

@@ -3,8 +3,8 @@
 #include "base/Bytes.h"
 #include "convert/ConvertFlow.h"
 #include "convert/Converter.h"
-#include "convert/html/HtmlBytes.h"
 #include "convert/WriteRich.h"
+#include "convert/html/HTMLBytes.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include "base/Clock.h"
 #include "base/Text.h"
-#include "cli/HistoryJson.h"
+#include "cli/HistoryJSON.h"
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
-#include "platform/linux/files/XdgPaths.h"
+#include "platform/linux/files/XDGPaths.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,7 +19,7 @@ struct HistoryArguments {
     std::vector<std::string> positional;
     std::optional<std::size_t> limit;
     bool json = false;
-    std::optional<std::string> flavor;
+    std::optional<std::string> flavour;
 };
 
 // The options each history command accepts.
@@ -49,7 +49,7 @@ std::optional<std::string> readValues(const ParsedOptions& options, HistoryArgum
     if (const auto value = options.value("--flavor")) {
         if (*value != "text" && *value != "html" && *value != "rtf" && *value != "image")
             return "--flavor needs one of text, html, rtf, image";
-        parsed.flavor = *value;
+        parsed.flavour = *value;
     }
     return std::nullopt;
 }
@@ -79,7 +79,7 @@ std::unique_ptr<HistoryStore> openStore(Invocation& invocation)
 // Finds the item an id (or an unambiguous beginning of one) names; reports and gives none otherwise.
 std::optional<ClipboardItem> findItem(HistoryStore& store, const std::string& idText, std::ostream& err)
 {
-    if (const auto id = Uuid::parse(idText)) {
+    if (const auto id = UUID::parse(idText)) {
         auto item = store.item(*id);
         if (!item) {
             reportError(err, item.error().description);
@@ -122,7 +122,7 @@ void printItems(const std::vector<ClipboardItem>& items, bool json, std::ostream
     if (json) {
         nlohmann::json array = nlohmann::json::array();
         for (const ClipboardItem& item : items)
-            array.push_back(itemJson(item, false));
+            array.push_back(itemJSON(item, false));
         out << array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return;
     }
@@ -180,29 +180,30 @@ int show(Invocation& invocation, const HistoryArguments& arguments)
     if (!item)
         return status;
 
-    if (arguments.flavor) {
-        const std::string& flavor = *arguments.flavor;
-        if (flavor == "text") {
+    if (arguments.flavour) {
+        const std::string& flavour = *arguments.flavour;
+        if (flavour == "text") {
             if (!item->textContent)
-                return reportError(invocation.err, "the item has no text flavor");
+                return reportError(invocation.err, "the item has no text flavour");
             invocation.out << *item->textContent;
             return success;
         }
-        const ExternalBytes& bytes = flavor == "html"  ? item->htmlData
-                                     : flavor == "rtf" ? item->rtfData
-                                                       : item->imageData;
+        const ExternalBytes& bytes = flavour == "html"  ? item->htmlData
+                                     : flavour == "rtf" ? item->rtfData
+                                                        : item->imageData;
         if (!bytes)
-            return reportError(invocation.err, "the item has no " + flavor + " flavor");
+            return reportError(invocation.err, "the item has no " + flavour + " flavour");
         const Bytes* data = bytes.get();
         if (!data)
-            return reportError(invocation.err, "cannot read the item's " + flavor + " flavor from the store");
+            return reportError(invocation.err,
+                               "cannot read the item's " + flavour + " flavour from the store");
         invocation.out.write(reinterpret_cast<const char*>(data->data()),
                              static_cast<std::streamsize>(data->size()));
         return success;
     }
 
     if (arguments.json) {
-        nlohmann::json json = itemJson(*item, true);
+        nlohmann::json json = itemJSON(*item, true);
         for (const auto& [name, field] :
              {std::pair{"rtf", &item->rtfData}, std::pair{"html", &item->htmlData}}) {
             const Bytes* data = field->get();

@@ -1,8 +1,8 @@
 #include "cli/SettingsCommand.h"
 
 #include "base/Base64.h"
-#include "platform/linux/files/JsonFileSettings.h"
-#include "platform/linux/files/XdgPaths.h"
+#include "platform/linux/files/JSONFileSettings.h"
+#include "platform/linux/files/XDGPaths.h"
 
 #include <charconv>
 #include <cstdio>
@@ -48,7 +48,7 @@ int runSettingsCommand(Invocation& invocation)
     if (!parsed)
         return usageError;
     const std::vector<std::string>& arguments = parsed->arguments;
-    JsonFileSettings settings(xdg::settingsFile());
+    JSONFileSettings settings(xdg::settingsFile());
     if (arguments.size() == 2 && arguments[0] == "get") {
         const std::optional<SettingValue> value = settings.value(arguments[1]);
         if (!value)

@@ -1,7 +1,7 @@
 #include "convert/Converter.h"
 
 #include "base/Text.h"
-#include "convert/html/HtmlTree.h"
+#include "convert/html/HTMLTree.h"
 #include "convert/html/WebArchive.h"
 #include "convert/markdown/HTMLToMarkdown.h"
 #include "convert/markdown/RTFToMarkdown.h"
@@ -37,7 +37,7 @@ constexpr std::array structuralElements{"table", "h1", "h2",   "h3",  "h4",     
                                         "h6",    "ul", "ol",   "a",   "strong",     "b",
                                         "em",    "i",  "code", "pre", "blockquote", "img"};
 
-bool hasStructuralElement(const HtmlDocument& document)
+bool hasStructuralElement(const HTMLDocument& document)
 {
     for (const char* name : structuralElements) {
         if (!document.root().firstDescendant(name).isNull())
@@ -46,14 +46,14 @@ bool hasStructuralElement(const HtmlDocument& document)
     return false;
 }
 
-std::optional<HtmlDocument> htmlDocument(const ClipboardSnapshot& snapshot)
+std::optional<HTMLDocument> htmlDocument(const ClipboardSnapshot& snapshot)
 {
     std::optional<std::string> html = snapshot.html;
     if (!html && snapshot.webArchive)
         html = htmlFromWebArchive(*snapshot.webArchive);
-    if (!html || html->size() >= Converter::tooLargeHtmlBytes || html->find('<') == std::string::npos)
+    if (!html || html->size() >= Converter::tooLargeHTMLBytes || html->find('<') == std::string::npos)
         return std::nullopt;
-    return HtmlDocument::parse(*html);
+    return HTMLDocument::parse(*html);
 }
 
 // Past the bound, text is not examined at all.
@@ -70,7 +70,7 @@ bool isBlank(std::optional<std::string_view> text)
 }
 
 // A table in the HTML comes before one found in the text.
-std::optional<ParsedTable> findTable(const std::optional<HtmlDocument>& document,
+std::optional<ParsedTable> findTable(const std::optional<HTMLDocument>& document,
                                      std::optional<std::string_view> text)
 {
     std::optional<ParsedTable> table;
@@ -96,7 +96,7 @@ struct Markdown {
 };
 
 // None unless the HTML has structure worth converting and converts to something.
-std::optional<Markdown> markdownFromHtml(const std::optional<HtmlDocument>& document)
+std::optional<Markdown> markdownFromHTML(const std::optional<HTMLDocument>& document)
 {
     if (!document || !hasStructuralElement(*document))
         return std::nullopt;
@@ -108,7 +108,7 @@ std::optional<Markdown> markdownFromHtml(const std::optional<HtmlDocument>& docu
 
 // RTF with structure converts; without, the snapshot's text stands for it, or the RTF's own text
 // where the snapshot has none. None when the RTF cannot be read.
-std::optional<Markdown> markdownFromRtf(const Bytes& rtf, std::optional<std::string_view> text)
+std::optional<Markdown> markdownFromRTF(const Bytes& rtf, std::optional<std::string_view> text)
 {
     const auto rich = RTFToMarkdown::load(rtf);
     if (!rich)
@@ -126,16 +126,16 @@ std::optional<Markdown> markdownFromRtf(const Bytes& rtf, std::optional<std::str
 
 // The sources in order of preference: structured HTML, a table, RTF, the text.
 std::optional<Markdown> markdownOf(const ClipboardSnapshot& snapshot,
-                                   const std::optional<HtmlDocument>& document,
+                                   const std::optional<HTMLDocument>& document,
                                    const std::optional<std::string>& tableMarkdown,
                                    std::optional<std::string_view> text)
 {
-    if (std::optional<Markdown> markdown = markdownFromHtml(document))
+    if (std::optional<Markdown> markdown = markdownFromHTML(document))
         return markdown;
     if (tableMarkdown)
         return Markdown{*tableMarkdown, std::nullopt};
     if (snapshot.rtf) {
-        if (std::optional<Markdown> markdown = markdownFromRtf(*snapshot.rtf, text))
+        if (std::optional<Markdown> markdown = markdownFromRTF(*snapshot.rtf, text))
             return markdown;
     }
     if (text && !text->empty())
@@ -166,7 +166,7 @@ Conversion Converter::convert(const ClipboardSnapshot& snapshot)
     if (snapshot.imageData && isBlank(text))
         return Conversion{Conversion::Kind::image, std::nullopt, std::nullopt, std::nullopt};
 
-    const std::optional<HtmlDocument> document = htmlDocument(snapshot);
+    const std::optional<HTMLDocument> document = htmlDocument(snapshot);
     std::optional<ParsedTable> table = findTable(document, text);
     const std::optional<std::string> tableMarkdown = tableMarkdownOf(table);
     std::optional<Markdown> markdown = markdownOf(snapshot, document, tableMarkdown, text);

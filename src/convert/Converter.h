@@ -29,7 +29,7 @@ class Converter final {
 public:
     // Inputs past these sizes are ignored rather than examined.
     static constexpr std::size_t maxTextBytes = 1'000'000;
-    static constexpr std::size_t tooLargeHtmlBytes = 1'500'001;
+    static constexpr std::size_t tooLargeHTMLBytes = 1'500'001;
 
     // Pure and never fails; may take tens of milliseconds on large input, so callers run it off the
     // main thread.

@@ -1,16 +1,16 @@
 #include "convert/WriteRich.h"
 
 #include "base/Bytes.h"
-#include "convert/html/HtmlTree.h"
+#include "convert/html/HTMLTree.h"
 #include "convert/markdown/MarkdownToHTML.h"
-#include "convert/rich/HtmlImporter.h"
-#include "convert/rich/RtfWriter.h"
+#include "convert/rich/HTMLImporter.h"
+#include "convert/rich/RTFWriter.h"
 #include "platform/Pasteboard.h"
 #include "platform/PasteboardTypes.h"
 
 namespace brimla {
 
-std::string richHtmlDocument(std::string_view markdown)
+std::string richHTMLDocument(std::string_view markdown)
 {
     const std::string fragment = MarkdownToHTML::convert(markdown);
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>\n" + fragment +
@@ -20,13 +20,13 @@ std::string richHtmlDocument(std::string_view markdown)
 std::optional<RichText> richTextFromMarkdown(std::string_view markdown)
 {
     RichText rich;
-    rich.html = richHtmlDocument(markdown);
-    const HtmlDocument document = HtmlDocument::parse(rich.html);
+    rich.html = richHTMLDocument(markdown);
+    const HTMLDocument document = HTMLDocument::parse(rich.html);
     // The document always has elements; a tree without any means the parser could not read it.
     if (document.root().childElements().empty())
         return std::nullopt;
-    const rich::AttributedString text = rich::importHtml(document);
-    rich.rtf = rich::writeRtf(text);
+    const rich::AttributedString text = rich::importHTML(document);
+    rich.rtf = rich::writeRTF(text);
     rich.plainText = text.string();
     return rich;
 }

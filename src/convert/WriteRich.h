@@ -20,7 +20,7 @@ struct RichText {
 };
 
 // The HTML document for Markdown text: the converted fragment inside a fixed document.
-std::string richHtmlDocument(std::string_view markdown);
+std::string richHTMLDocument(std::string_view markdown);
 
 // The three flavours; none when the HTML document could not be read back (only input past
 // libxml2's size limit gives none).

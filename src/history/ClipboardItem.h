@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
-#include "base/Uuid.h"
+#include "base/UUID.h"
 #include "history/ClipboardContentType.h"
 #include "history/ExternalBytes.h"
 
@@ -13,7 +13,7 @@ namespace brimla {
 // One entry of the clipboard history. Two items are the same record when their ids are equal,
 // whatever their contents.
 struct ClipboardItem {
-    Uuid id;
+    UUID id;
     ClipboardContentType contentType = ClipboardContentType::text;
     std::optional<std::string> textContent;
     ExternalBytes imageData; // exactly as taken from the pasteboard (PNG, else TIFF)

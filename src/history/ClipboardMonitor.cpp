@@ -148,15 +148,15 @@ void ClipboardMonitor::check()
     if (!image)
         image = nonEmptyData(pasteboard, pasteboard_type::tiff);
     if (image) {
-        if (!m_context)
+        if (!m_store)
             return;
         ClipboardItem item;
-        item.id = Uuid::random();
+        item.id = UUID::random();
         item.contentType = ClipboardContentType::image;
         item.imageData = std::move(*image);
         item.sourceAppName = sourceName;
         item.createdAt = m_services.clock.now();
-        m_context->insert(item);
+        m_store->insert(item);
         saveIgnoringFailure();
         enforceLimit();
         return;
@@ -171,12 +171,12 @@ void ClipboardMonitor::check()
     insert(ClipboardContentType::text, text, std::nullopt, rtf, html, sourceName);
 }
 
-std::optional<Bytes> ClipboardMonitor::capped(std::optional<Bytes> data, std::string_view flavor) const
+std::optional<Bytes> ClipboardMonitor::capped(std::optional<Bytes> data, std::string_view flavour) const
 {
     if (!data)
         return std::nullopt;
     if (data->size() > flavourCap) {
-        const std::string name(flavor);
+        const std::string name(flavour);
         monitorLog().info("Skipping %s flavor: %ld bytes over the %ld byte cap", name.c_str(),
                           static_cast<long>(data->size()), static_cast<long>(flavourCap));
         return std::nullopt;
@@ -199,13 +199,13 @@ void ClipboardMonitor::insert(ClipboardContentType kind, const std::optional<std
                               const std::optional<Bytes>& imageData, const std::optional<Bytes>& rtfData,
                               const std::optional<Bytes>& htmlData, const std::optional<std::string>& appName)
 {
-    if (!m_context)
+    if (!m_store)
         return;
     if (textContent) {
         FetchDescriptor sameText;
         sameText.textContentEquals = *textContent;
         sameText.limit = 1;
-        const auto found = m_context->fetch(sameText); // a failed fetch counts as finding nothing
+        const auto found = m_store->fetch(sameText); // a failed fetch counts as finding nothing
         if (found && !found->empty()) {
             ClipboardItem existing = found->front();
             if (rtfData)
@@ -213,14 +213,14 @@ void ClipboardMonitor::insert(ClipboardContentType kind, const std::optional<std
             if (htmlData)
                 existing.htmlData = *htmlData;
             existing.createdAt = m_services.clock.now();
-            m_context->update(existing);
+            m_store->update(existing);
             saveIgnoringFailure();
             return;
         }
     }
 
     ClipboardItem item;
-    item.id = Uuid::random();
+    item.id = UUID::random();
     item.contentType = kind;
     item.textContent = textContent;
     item.imageData = imageData;
@@ -228,14 +228,14 @@ void ClipboardMonitor::insert(ClipboardContentType kind, const std::optional<std
     item.htmlData = htmlData;
     item.sourceAppName = appName;
     item.createdAt = m_services.clock.now();
-    m_context->insert(item);
+    m_store->insert(item);
     saveIgnoringFailure();
     enforceLimit();
 }
 
 void ClipboardMonitor::enforceLimit()
 {
-    if (!m_context)
+    if (!m_store)
         return;
     const std::int64_t limit = m_services.settings.integer(maxHistoryItemsKey);
     if (limit <= 0)
@@ -243,18 +243,18 @@ void ClipboardMonitor::enforceLimit()
     FetchDescriptor beyondLimit;
     beyondLimit.newestFirst = true;
     beyondLimit.offset = static_cast<std::size_t>(limit);
-    const auto excess = m_context->fetch(beyondLimit);
+    const auto excess = m_store->fetch(beyondLimit);
     if (!excess || excess->empty())
         return;
     for (const ClipboardItem& item : *excess)
-        m_context->remove(item.id);
+        m_store->remove(item.id);
     saveIgnoringFailure();
 }
 
 void ClipboardMonitor::saveIgnoringFailure()
 {
     // A failed save keeps the change in the store's memory; the next save writes it.
-    (void)m_context->save();
+    (void)m_store->save();
 }
 
 } // namespace brimla

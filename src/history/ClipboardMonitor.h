@@ -53,8 +53,8 @@ public:
     bool suppressNextChange = false;
 
     // The store records go to; none means nothing is recorded.
-    void setContext(HistoryStore* context) { m_context = context; }
-    HistoryStore* context() const { return m_context; }
+    void setStore(HistoryStore* store) { m_store = store; }
+    HistoryStore* store() const { return m_store; }
 
     // Starts polling from the current change count, so what is on the clipboard now is not
     // recorded. Does nothing while running. Polls come every 0.5 s from the start; when the
@@ -74,7 +74,7 @@ public:
     // Deletes the oldest records beyond "maxHistoryItems" (0 or less: no limit).
     void enforceLimit();
     // The bytes unchanged, or none (logged) when they exceed the flavour cap.
-    std::optional<Bytes> capped(std::optional<Bytes> data, std::string_view flavor) const;
+    std::optional<Bytes> capped(std::optional<Bytes> data, std::string_view flavour) const;
     // The clipboard's HTML as UTF-8 bytes: the HTML flavour, else a web archive's main page.
     std::optional<Bytes> htmlData(const Pasteboard& pasteboard) const;
 
@@ -90,9 +90,9 @@ private:
     bool m_running = false;
     std::unique_ptr<RepeatingTimer> m_timer; // when the pasteboard cannot tell of changes
     double m_pollOrigin = 0;                 // when the pasteboard can: the first poll's mark
-    MainQueue::TimerId m_bookedPoll = 0;
+    MainQueue::TimerID m_bookedPoll = 0;
     long m_lastChangeCount = 0;
-    HistoryStore* m_context = nullptr;
+    HistoryStore* m_store = nullptr;
 };
 
 } // namespace brimla

@@ -61,6 +61,6 @@ struct ClipboardMigrationPlan {
 };
 
 // Marks a SQLite file as a history store of this program ("Brml").
-inline constexpr int historyStoreApplicationId = 0x42726D6C;
+inline constexpr int historyStoreApplicationID = 0x42726D6C;
 
 } // namespace brimla

@@ -61,7 +61,7 @@ void HistoryStore::update(const ClipboardItem& item)
     m_pendingOrder.push_back(item.id);
 }
 
-void HistoryStore::remove(const Uuid& id)
+void HistoryStore::remove(const UUID& id)
 {
     auto it = m_pending.find(id);
     if (it != m_pending.end() && it->second.kind == ChangeKind::insert) {
@@ -127,7 +127,7 @@ HistoryStore::readRows(std::string_view clauses, const std::function<void(sqlite
     StepResult step;
     while ((step = statement->step()) == StepResult::row) {
         const std::int64_t pk = statement->int64(0);
-        const auto id = Uuid::parse(statement->text(1));
+        const auto id = UUID::parse(statement->text(1));
         const auto contentType = clipboardContentTypeFromRaw(statement->text(2));
         if (!id || !contentType) {
             storeLog().error("Skipping unreadable history record %lld", static_cast<long long>(pk));
@@ -213,7 +213,7 @@ StoreResult<std::vector<ClipboardItem>> HistoryStore::fetch(const FetchDescripto
     return items;
 }
 
-StoreResult<std::optional<ClipboardItem>> HistoryStore::item(const Uuid& id)
+StoreResult<std::optional<ClipboardItem>> HistoryStore::item(const UUID& id)
 {
     if (auto it = m_pending.find(id); it != m_pending.end()) {
         if (it->second.kind == ChangeKind::remove)
@@ -253,7 +253,7 @@ StoreResult<void> HistoryStore::save()
     sqlite::Connection& connection = m_database->connection;
     if (!connection.execute("BEGIN IMMEDIATE"))
         return fail("cannot save the history");
-    for (const Uuid& id : m_pendingOrder) {
+    for (const UUID& id : m_pendingOrder) {
         if (!writeChange(m_pending.at(id))) {
             StoreError error = fail("cannot save the history");
             connection.execute("ROLLBACK");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "base/Uuid.h"
+#include "base/UUID.h"
 #include "history/ClipboardItem.h"
 
 #include <filesystem>
@@ -85,13 +85,13 @@ public:
     // Records the item's new field values; a byte field read from the store and not reassigned
     // keeps its stored bytes.
     void update(const ClipboardItem& item);
-    void remove(const Uuid& id);
+    void remove(const UUID& id);
     bool hasChanges() const { return !m_pending.empty(); }
 
     // The records the descriptor selects, unsaved changes included.
     StoreResult<std::vector<ClipboardItem>> fetch(const FetchDescriptor& descriptor);
     // The record with this id, or none when there is no such record.
-    StoreResult<std::optional<ClipboardItem>> item(const Uuid& id);
+    StoreResult<std::optional<ClipboardItem>> item(const UUID& id);
     StoreResult<std::size_t> count();
 
     // Writes every pending change in one transaction; on failure nothing is written and the
@@ -123,8 +123,8 @@ private:
 
     std::filesystem::path m_file;
     std::shared_ptr<Database> m_database;
-    std::map<Uuid, PendingChange> m_pending;
-    std::vector<Uuid> m_pendingOrder; // changes are written in the order they were made
+    std::map<UUID, PendingChange> m_pending;
+    std::vector<UUID> m_pendingOrder; // changes are written in the order they were made
     std::int64_t m_nextPendingOrder;
 };
 

@@ -83,11 +83,11 @@ StoreResult<void> checkBeforeSqlite(const std::filesystem::path& file, const His
 
 // What the file says it is.
 struct StoreMarkers {
-    std::int64_t applicationId = 0;
+    std::int64_t applicationID = 0;
     std::int64_t storeVersion = 0;
     std::int64_t objectCount = 0;
 
-    bool isNewFile() const { return applicationId == 0 && storeVersion == 0 && objectCount == 0; }
+    bool isNewFile() const { return applicationID == 0 && storeVersion == 0 && objectCount == 0; }
 };
 
 // Reading the markers is the first access to the file: a file that is not SQLite fails here.
@@ -128,14 +128,14 @@ StoreResult<void> createSchema(Connection& connection, const HistoryStore::Optio
         return failed.fromSqlite(connection);
     return runTransaction(connection,
                           std::string(current.createStatements) +
-                              "PRAGMA application_id=" + std::to_string(historyStoreApplicationId) + ";" +
+                              "PRAGMA application_id=" + std::to_string(historyStoreApplicationID) + ";" +
                               settingVersion(current.storeVersion),
                           failed);
 }
 
 StoreResult<void> checkIdentity(const StoreMarkers& markers, const OpenFailures& failed)
 {
-    if (markers.applicationId != historyStoreApplicationId)
+    if (markers.applicationID != historyStoreApplicationID)
         return failed(StoreFailure::notAStore, "the file is not a Brimla Clipboard history store");
     const auto* known =
         std::find_if(std::begin(ClipboardMigrationPlan::schemas), std::end(ClipboardMigrationPlan::schemas),

@@ -1,12 +1,12 @@
 #include "paste/FrontAppPaster.h"
 
-#include "overlay/Hud.h"
+#include "overlay/HUD.h"
 #include "platform/KeyEvents.h"
 #include "platform/Workspace.h"
 
 namespace brimla {
 
-FrontAppPaster::FrontAppPaster(Workspace& workspace, KeyEventPoster& keys, MainQueue& queue, Hud& hud)
+FrontAppPaster::FrontAppPaster(Workspace& workspace, KeyEventPoster& keys, MainQueue& queue, HUD& hud)
     : m_workspace(workspace), m_keys(keys), m_queue(queue), m_hud(hud)
 {
 }

@@ -8,7 +8,7 @@
 
 namespace brimla {
 
-class Hud;
+class HUD;
 class KeyEventPoster;
 class RunningApplication;
 class Workspace;
@@ -28,7 +28,7 @@ public:
     static constexpr std::string_view notInFrontMessage =
         "Result is on the clipboard \u2014 press \u2318V to paste";
 
-    FrontAppPaster(Workspace& workspace, KeyEventPoster& keys, MainQueue& queue, Hud& hud);
+    FrontAppPaster(Workspace& workspace, KeyEventPoster& keys, MainQueue& queue, HUD& hud);
     ~FrontAppPaster() = default;
     FrontAppPaster(const FrontAppPaster&) = delete;
     FrontAppPaster& operator=(const FrontAppPaster&) = delete;
@@ -48,7 +48,7 @@ private:
     Workspace& m_workspace;
     KeyEventPoster& m_keys;
     MainQueue& m_queue;
-    Hud& m_hud;
+    HUD& m_hud;
     Lifetime m_lifetime; // queued steps check it, so none runs after the paster is gone
 };
 

@@ -32,7 +32,7 @@ void LastActiveApp::stop()
 
 void LastActiveApp::activated(const std::shared_ptr<RunningApplication>& application)
 {
-    if (!application || application->activationPolicy() != ActivationPolicy::Regular)
+    if (!application || application->activationPolicy() != ActivationPolicy::regular)
         return;
     // Our own windows never become the target (an absent identifier is the empty one).
     if (application->bundleIdentifier().value_or("") == m_workspace.ownBundleIdentifier())

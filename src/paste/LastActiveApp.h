@@ -33,7 +33,7 @@ private:
     Workspace& m_workspace;
     MainQueue& m_queue;
     std::shared_ptr<RunningApplication> m_app;
-    std::optional<Workspace::ObserverId> m_observer;
+    std::optional<Workspace::ObserverID> m_observer;
     std::function<void()> m_onChange;
     Lifetime m_lifetime; // tasks posted by the observer check it, so none runs after the tracker is gone
 };

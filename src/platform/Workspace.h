@@ -9,9 +9,9 @@
 namespace brimla {
 
 enum class ActivationPolicy {
-    Regular,    // an ordinary application with windows the user works in
-    Accessory,  // no taskbar entry of its own
-    Prohibited, // never in front: docks, panels, desktops
+    regular,    // an ordinary application with windows the user works in
+    accessory,  // no taskbar entry of its own
+    prohibited, // never in front: docks, panels, desktops
 };
 
 // Another application as seen when it was asked for. Called on the main thread only.
@@ -47,16 +47,16 @@ inline bool isSameApplication(const RunningApplication& a, const RunningApplicat
 class Workspace {
 public:
     using ActivationObserver = std::function<void(const std::shared_ptr<RunningApplication>&)>;
-    using ObserverId = int;
+    using ObserverID = int;
 
     virtual ~Workspace() = default;
 
     // The application in front; nullptr when there is none.
     virtual std::shared_ptr<RunningApplication> frontmostApplication() = 0;
     // Calls the observer on the main queue whenever an application comes to the front.
-    virtual ObserverId addActivationObserver(ActivationObserver observer) = 0;
+    virtual ObserverID addActivationObserver(ActivationObserver observer) = 0;
     // Stops calling an observer; unknown ids are ignored.
-    virtual void removeActivationObserver(ObserverId id) = 0;
+    virtual void removeActivationObserver(ObserverID id) = 0;
     // This application's own identifier, to recognise itself.
     virtual std::string ownBundleIdentifier() const = 0;
 };

@@ -17,7 +17,7 @@ test::ProcessResult brimla(std::vector<std::string> arguments, const std::string
 
 const std::string markdown = "# Blåbær\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n- one\n  - two\n";
 
-TEST(CliConvert, WritesTheHtmlDocumentOfTheMarkdown)
+TEST(CliConvert, WritesTheHTMLDocumentOfTheMarkdown)
 {
     test::TempDir dir;
     test::writeFile(dir / "notes.md", markdown);
@@ -33,7 +33,7 @@ TEST(CliConvert, WritesTheHtmlDocumentOfTheMarkdown)
 }
 
 // A file is bytes: it is read in the character set it declares, once.
-TEST(CliConvert, ReadsAnHtmlFileInTheCharacterSetItDeclares)
+TEST(CliConvert, ReadsAnHTMLFileInTheCharacterSetItDeclares)
 {
     test::TempDir dir;
     test::writeFile(dir / "legacy.html", "<meta charset=\"windows-1252\"><h1>Troms\xF8</h1>");

@@ -32,7 +32,7 @@ protected:
         auto opened = HistoryStore::open(storeFile);
         ASSERT_TRUE(opened) << opened.error().description;
         ClipboardMonitor monitor({pasteboard, workspace, settings, queue, clock});
-        monitor.setContext(opened->get());
+        monitor.setStore(opened->get());
         monitor.start();
 
         const auto copy = [&](const std::shared_ptr<FakeRunningApplication>& app,
@@ -42,8 +42,8 @@ protected:
             queue.advance(ClipboardMonitor::pollInterval);
         };
         auto editor =
-            workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 10, ActivationPolicy::Regular});
-        auto browser = workspace.makeApplication({"chromium", "Chromium", 11, ActivationPolicy::Regular});
+            workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 10, ActivationPolicy::regular});
+        auto browser = workspace.makeApplication({"chromium", "Chromium", 11, ActivationPolicy::regular});
         copy(editor, {{std::string(type::string), bytesFromString("  Meeting notes\n\tfor Monday  ")}});
         copy(browser, {{std::string(type::string), bytesFromString("Blåbær pie")},
                        {std::string(type::html), bytesFromString("<b>Blåbær</b> pie")},
@@ -59,23 +59,23 @@ protected:
         return test::runProcess(arguments);
     }
 
-    nlohmann::json listJson()
+    nlohmann::json listJSON()
     {
         const auto result = brimla({"history", "list", "--json"});
         EXPECT_EQ(result.exitStatus, 0) << result.err;
         return nlohmann::json::parse(result.out);
     }
 
-    std::string idOf(int index) { return listJson()[index]["id"].get<std::string>(); }
+    std::string idOf(int index) { return listJSON()[index]["id"].get<std::string>(); }
 
     test::TempDir dir;
     std::filesystem::path storeFile = dir / "clipboard.store";
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0xff};
 };
 
-TEST_F(CliHistoryTest, ListsRecordsAsJsonNewestFirst)
+TEST_F(CliHistoryTest, ListsRecordsAsJSONNewestFirst)
 {
-    const nlohmann::json items = listJson();
+    const nlohmann::json items = listJSON();
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0]["title"], "https://example.com/recipes");
     EXPECT_EQ(items[0]["sourceAppName"], "Text Editor");
@@ -101,21 +101,21 @@ TEST_F(CliHistoryTest, ListsRecordsAsJsonNewestFirst)
 
 TEST_F(CliHistoryTest, ShowsEveryFlavourAndWritesOneAsBytes)
 {
-    const std::string textId = idOf(2);
-    const auto shown = brimla({"history", "show", textId});
+    const std::string textID = idOf(2);
+    const auto shown = brimla({"history", "show", textID});
     EXPECT_EQ(shown.exitStatus, 0) << shown.err;
     for (const char* expected :
          {"source: Chromium", "--- text ---\nBlåbær pie", "--- html ---\n<b>Blåbær</b> pie",
           "--- rtf ---\n{\\rtf1 Bl\\'e5b\\'e6r pie}"})
         EXPECT_NE(shown.out.find(expected), std::string::npos) << expected << "\n" << shown.out;
 
-    EXPECT_EQ(brimla({"history", "show", textId, "--flavor", "html"}).out, "<b>Blåbær</b> pie");
-    EXPECT_EQ(brimla({"history", "show", textId.substr(0, 8), "--flavor", "text"}).out, "Blåbær pie");
+    EXPECT_EQ(brimla({"history", "show", textID, "--flavor", "html"}).out, "<b>Blåbær</b> pie");
+    EXPECT_EQ(brimla({"history", "show", textID.substr(0, 8), "--flavor", "text"}).out, "Blåbær pie");
     const auto image = brimla({"history", "show", idOf(1), "--flavor", "image"});
     EXPECT_EQ(image.exitStatus, 0);
     EXPECT_EQ(image.out, stringFromBytes(png));
 
-    const auto json = nlohmann::json::parse(brimla({"history", "show", textId, "--json"}).out);
+    const auto json = nlohmann::json::parse(brimla({"history", "show", textID, "--json"}).out);
     EXPECT_EQ(json["text"], "Blåbær pie");
     EXPECT_EQ(json["rtf"], "{\\rtf1 Bl\\'e5b\\'e6r pie}");
 }
@@ -136,12 +136,12 @@ TEST_F(CliHistoryTest, DeletesOneItemAndClearsAll)
     const std::string id = idOf(0);
     const auto deleted = brimla({"history", "delete", id});
     EXPECT_EQ(deleted.exitStatus, 0) << deleted.err;
-    const auto remaining = listJson();
+    const auto remaining = listJSON();
     EXPECT_EQ(remaining.size(), 3u);
     EXPECT_NE(remaining[0]["id"], id);
 
     EXPECT_EQ(brimla({"history", "clear"}).exitStatus, 0);
-    EXPECT_TRUE(listJson().empty());
+    EXPECT_TRUE(listJSON().empty());
 }
 
 TEST_F(CliHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
@@ -157,7 +157,7 @@ TEST_F(CliHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
         // The version digit of a random id is always 4, so this beginning matches none.
         {{"history", "delete", "ffffffff-ffff-f"}, 1, "no history item with id ffffffff-ffff-f"},
         {{"history", "show", "not-an-id!"}, 1, "is not a history item id"},
-        {{"history", "show", idOf(1), "--flavor", "html"}, 1, "the item has no html flavor"},
+        {{"history", "show", idOf(1), "--flavor", "html"}, 1, "the item has no html flavour"},
         {{"history", "show", idOf(1), "--flavor", "pdf"}, 2, "--flavor needs one of"},
         {{"history", "list", "--limit", "ten"}, 2, "--limit needs a whole number"},
         {{"history", "list", "--limit"}, 2, "history list: --limit needs a value"},
@@ -184,8 +184,8 @@ TEST_F(CliHistoryTest, OptionsAreReadAlikeWhereverTheyStand)
     EXPECT_EQ(joined.out, spaced.out);
     EXPECT_EQ(nlohmann::json::parse(joined.out).size(), 1u);
 
-    const auto storeAfter = test::runProcess({test::builtProgram("src/brimla"), "history", "list", "--json",
-                                              "--store=" + storeFile.string()});
+    const auto storeAfter = test::runProcess(
+        {test::builtProgram("src/brimla"), "history", "list", "--json", "--store=" + storeFile.string()});
     EXPECT_EQ(storeAfter.exitStatus, 0) << storeAfter.err;
     EXPECT_EQ(nlohmann::json::parse(storeAfter.out).size(), 4u);
 

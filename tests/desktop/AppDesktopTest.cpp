@@ -151,7 +151,7 @@ TEST_F(AppDesktopTest, LeavesAStoreThatStaysBusyAsItWasAndSaysHistoryIsOff)
     EXPECT_EQ(history().size(), 1u); // the history is all there once the other program is done
 }
 
-TEST_F(AppDesktopTest, ReadsTheHtmlOfACopiedWebArchive)
+TEST_F(AppDesktopTest, ReadsTheHTMLOfACopiedWebArchive)
 {
     std::filesystem::create_directories(home / "runtime");
     std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);

@@ -1,9 +1,9 @@
 // Pasting into another application's window: activation, the checks that it is in front, and the
 // synthetic paste chord, with the real window manager.
 
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 #include "base/Clock.h"
-#include "overlay/HudController.h"
+#include "overlay/HUDController.h"
 #include "paste/FrontAppPaster.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/linux/desktop/QtMainQueue.h"
@@ -13,7 +13,7 @@
 #include "support/DesktopSupport.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
-#include "ui/HudWindow.h"
+#include "ui/HUDWindow.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -53,10 +53,10 @@ protected:
     test::TempDir dir;
     QtMainQueue queue;
     QtPasteboard pasteboard;
-    X11Workspace workspace{queue, applicationId};
+    X11Workspace workspace{queue, applicationID};
     XTestKeyEventPoster keys{workspace};
-    HudWindow hudWindow;
-    HudController hud{queue, hudWindow};
+    HUDWindow hudWindow;
+    HUDController hud{queue, hudWindow};
     FrontAppPaster paster{workspace, keys, queue, hud};
 };
 

@@ -1,7 +1,7 @@
 // The clipboard monitor and write-back against the real X clipboard, with other X clients
 // (xclip, a small owner program, xterm) on the other side.
 
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 #include "base/Clock.h"
 #include "history/ClipboardMonitor.h"
 #include "history/ClipboardSnapshot.h"
@@ -34,7 +34,7 @@ protected:
         auto opened = HistoryStore::open(dir / "clipboard.store");
         ASSERT_TRUE(opened) << opened.error().description;
         store = std::move(opened).value();
-        monitor.setContext(store.get());
+        monitor.setStore(store.get());
         monitor.start();
     }
 
@@ -71,7 +71,7 @@ protected:
     QtMainQueue queue;
     SystemClock clock;
     QtPasteboard pasteboard;
-    X11Workspace workspace{queue, applicationId};
+    X11Workspace workspace{queue, applicationID};
     MemoryUserSettings settings;
     ClipboardMonitor monitor{{pasteboard, workspace, settings, queue, clock}};
 };
@@ -86,7 +86,7 @@ TEST_F(PasteboardDesktopTest, RecordsACopyOfTextWithinOnePoll)
     EXPECT_FALSE(items[0].rtfData || items[0].htmlData || items[0].imageData);
 }
 
-TEST_F(PasteboardDesktopTest, RecordsTextWithItsHtmlAndRtfFlavours)
+TEST_F(PasteboardDesktopTest, RecordsTextWithItsHTMLAndRTFFlavours)
 {
     auto owner = ownerCopy({"--text", "Bold move", "--data", "text/html=<b>Bold</b> move", "--data",
                             "text/rtf={\\rtf1\\ansi {\\b Bold} move}"});
@@ -148,7 +148,7 @@ TEST_F(PasteboardDesktopTest, SkipsConfidentialCopiesAndPasswordManagers)
 TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
 {
     ClipboardItem item;
-    item.id = Uuid::random();
+    item.id = UUID::random();
     item.textContent = "Tekst på norsk";
     item.rtfData = bytesFromString("{\\rtf1\\ansi Tekst p\\'e5 norsk}");
     item.htmlData = bytesFromString("<p>Tekst på norsk</p>");
@@ -173,7 +173,7 @@ TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
         image.save(&buffer, "PNG");
     }
     ClipboardItem picture;
-    picture.id = Uuid::random();
+    picture.id = UUID::random();
     picture.contentType = ClipboardContentType::image;
     picture.imageData = Bytes(png.begin(), png.end());
     writeToPasteboard(picture, pasteboard);

@@ -1,6 +1,6 @@
 // The application in front and activation, from the window manager's properties.
 
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/X11Workspace.h"
 #include "support/DesktopSupport.h"
@@ -37,7 +37,7 @@ protected:
 
     test::TempDir dir;
     QtMainQueue queue;
-    X11Workspace workspace{queue, applicationId};
+    X11Workspace workspace{queue, applicationID};
 };
 
 TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
@@ -55,7 +55,7 @@ TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
         front = workspace.frontmostApplication();
         return front && front->processIdentifier() == first->pid();
     }));
-    EXPECT_EQ(front->activationPolicy(), ActivationPolicy::Regular);
+    EXPECT_EQ(front->activationPolicy(), ActivationPolicy::regular);
     EXPECT_TRUE(front->bundleIdentifier().has_value());
     EXPECT_TRUE(front->localizedName().has_value());
     EXPECT_FALSE(front->isTerminated());
@@ -89,7 +89,7 @@ TEST_F(WorkspaceDesktopTest, KnowsTheApplicationInFrontAndHearsOfActivations)
     EXPECT_TRUE(secondApp->isTerminated());
 }
 
-TEST_F(WorkspaceDesktopTest, WindowsWithoutAProcessIdAreToldApartByTheirWindow)
+TEST_F(WorkspaceDesktopTest, WindowsWithoutAProcessIDAreToldApartByTheirWindow)
 {
     ASSERT_TRUE(workspace.isConnected());
     // Each window is seen in front, then loses its _NET_WM_PID, as windows of some X clients lack it.
@@ -135,7 +135,7 @@ TEST_F(WorkspaceDesktopTest, OwnWindowsCarryTheOwnIdentifier)
         front = workspace.frontmostApplication();
         return front && front->processIdentifier() == getpid();
     }));
-    EXPECT_EQ(front->bundleIdentifier(), applicationId);
+    EXPECT_EQ(front->bundleIdentifier(), applicationID);
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 
 #include "ai/AIClient.h"
 #include "ai/AIConfig.h"
-#include "ai/CurlHttpTransport.h"
+#include "ai/CurlHTTPTransport.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
 #include "platform/fake/MemorySecretStore.h"
-#include "platform/linux/files/JsonFileSettings.h"
+#include "platform/linux/files/JSONFileSettings.h"
 #include "support/CapturingLogSink.h"
 #include "support/FakeProviderServer.h"
 #include "support/Files.h"
@@ -23,7 +23,7 @@
 namespace brimla {
 namespace {
 
-using test::canonicalJson;
+using test::canonicalJSON;
 using test::FakeProviderServer;
 using testing::HasSubstr;
 
@@ -33,7 +33,7 @@ protected:
     static void SetUpTestSuite() { setenv("no_proxy", "*", 1); }
 
     FakeProviderServer server;
-    CurlHttpTransport transport;
+    CurlHTTPTransport transport;
     AIClient client{transport, AIEndpoints::allAt(server.baseURL())};
 };
 
@@ -87,7 +87,7 @@ TEST_P(ProviderWireTest, sendsExactlyThisAndReadsTheAnswer)
     for (const char* name : {"x-api-key", "authorization", "x-goog-api-key"})
         keyHeaders += request.header(name) == "<absent>" ? 0 : 1;
     EXPECT_EQ(keyHeaders, 1);
-    EXPECT_EQ(canonicalJson(request.body), canonicalJson(c.body));
+    EXPECT_EQ(canonicalJSON(request.body), canonicalJSON(c.body));
 }
 
 const AIRequest translation{
@@ -170,10 +170,10 @@ void PrintTo(const AnswerCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ProviderAnswerOverHttpTest : public ProviderClientsTest,
+class ProviderAnswerOverHTTPTest : public ProviderClientsTest,
                                    public testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(ProviderAnswerOverHttpTest, becomesTheRightResult)
+TEST_P(ProviderAnswerOverHTTPTest, becomesTheRightResult)
 {
     const AnswerCase& c = GetParam();
     server.setReply(c.reply);
@@ -192,7 +192,7 @@ const std::string htmlGatewayPage = "<html><head><title>502 Bad Gateway</title><
                                     "<center><h1>502 Bad Gateway</h1></center></body></html>";
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Anthropic, ProviderAnswerOverHttpTest, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Anthropic, ProviderAnswerOverHTTPTest, testing::Values(
     AnswerCase{"cutOff", AIProvider::anthropic, {200,
         R"({"type": "message", "role": "assistant", "content": [{"type": "text", "text": "| a | b |\n|---|"}],
             "stop_reason": "max_tokens", "usage": {"input_tokens": 12, "output_tokens": 8192}})"}, truncated},
@@ -216,12 +216,12 @@ INSTANTIATE_TEST_SUITE_P(Anthropic, ProviderAnswerOverHttpTest, testing::Values(
         R"({"type": "error", "error": {"type": "overloaded_error", "message": "Overloaded"}})"},
         httpError(529, "Overloaded")},
     AnswerCase{"noContent", AIProvider::anthropic, {204, ""}, badResponse},
-    AnswerCase{"notJson", AIProvider::anthropic, {200, "Hello, world!", "text/plain"}, badResponse},
+    AnswerCase{"notJSON", AIProvider::anthropic, {200, "Hello, world!", "text/plain"}, badResponse},
     AnswerCase{"gatewayPage", AIProvider::anthropic, {502, htmlGatewayPage, "text/html"},
         httpError(502, "request failed")}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(OpenAI, ProviderAnswerOverHttpTest, testing::Values(
+INSTANTIATE_TEST_SUITE_P(OpenAI, ProviderAnswerOverHTTPTest, testing::Values(
     AnswerCase{"cutOff", AIProvider::openai, {200,
         R"({"object": "response", "status": "incomplete", "incomplete_details": {"reason": "max_output_tokens"},
             "output": [{"type": "message", "content": [{"type": "output_text", "text": "| a |"}]}]})"}, truncated},
@@ -252,10 +252,10 @@ INSTANTIATE_TEST_SUITE_P(OpenAI, ProviderAnswerOverHttpTest, testing::Values(
             "type": "server_error", "param": null, "code": null}})"},
         httpError(503, "The engine is currently overloaded, please try again later")},
     AnswerCase{"noContent", AIProvider::openai, {204, ""}, badResponse},
-    AnswerCase{"notJson", AIProvider::openai, {200, "<!DOCTYPE html><p>ok</p>", "text/html"}, badResponse}),
+    AnswerCase{"notJSON", AIProvider::openai, {200, "<!DOCTYPE html><p>ok</p>", "text/html"}, badResponse}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Gemini, ProviderAnswerOverHttpTest, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Gemini, ProviderAnswerOverHTTPTest, testing::Values(
     AnswerCase{"cutOff", AIProvider::gemini, {200,
         R"({"candidates": [{"content": {"parts": [{"text": "| a |"}], "role": "model"},
             "finishReason": "MAX_TOKENS", "index": 0}], "modelVersion": "gemini-3.5-flash-lite"})"}, truncated},
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Gemini, ProviderAnswerOverHttpTest, testing::Values(
             "status": "UNAVAILABLE"}})"},
         httpError(503, "The model is overloaded. Please try again later.")},
     AnswerCase{"noContent", AIProvider::gemini, {204, ""}, badResponse},
-    AnswerCase{"notJson", AIProvider::gemini, {200, "OK", "text/plain"}, badResponse}),
+    AnswerCase{"notJSON", AIProvider::gemini, {200, "OK", "text/plain"}, badResponse}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 // clang-format on
 
@@ -351,18 +351,18 @@ TEST_F(ProviderClientsTest, anAbortEndsATransferInFlight)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         abort = true;
     });
-    HttpRequest request{server.baseURL() + "/v1/messages", {}, "{}", 60.0, &abort};
-    const AIResult<HttpResponse> result = transport.post(request);
+    HTTPRequest request{server.baseURL() + "/v1/messages", {}, "{}", 60.0, &abort};
+    const AIResult<HTTPResponse> result = transport.post(request);
     aborter.join();
     ASSERT_FALSE(result);
     EXPECT_THAT(result.error().description(), HasSubstr("aborted"));
 }
 
-TEST_F(ProviderClientsTest, theTransportRefusesPlainHttpBeyondLoopback)
+TEST_F(ProviderClientsTest, theTransportRefusesPlainHTTPBeyondLoopback)
 {
-    HttpRequest request{"http://192.0.2.1/v1/messages", {}, "{}", 5.0, nullptr};
+    HTTPRequest request{"http://192.0.2.1/v1/messages", {}, "{}", 5.0, nullptr};
     EXPECT_EQ(transport.post(request),
-              AIResult<HttpResponse>(TransportError{
+              AIResult<HTTPResponse>(TransportError{
                   "plain http:// is accepted only for a loopback address (127.0.0.0/8, ::1 or localhost)"}));
 }
 
@@ -373,7 +373,7 @@ TEST_F(ProviderClientsTest, theKeyAppearsNowhereButInItsHeader)
     const std::string key = "sk-proj-Zq9XvT4kLm2Wn8Rb6Yc1Hd7Jf3Gs5Pa0";
     test::CapturingLogSink log;
     const test::TempDir home;
-    JsonFileSettings settings(home / "settings.json");
+    JSONFileSettings settings(home / "settings.json");
     settings.setValue("aiProvider", std::string("openai"));
     MemorySecretStore store;
     Keychain keychain(store);

@@ -65,7 +65,7 @@ void executeSql(const std::filesystem::path& file, const std::string& sql)
 ClipboardItem makeTextItem(std::string text, SystemTime createdAt)
 {
     ClipboardItem item;
-    item.id = Uuid::random();
+    item.id = UUID::random();
     item.contentType = ClipboardContentType::text;
     item.textContent = std::move(text);
     item.createdAt = createdAt;

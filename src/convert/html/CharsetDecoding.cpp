@@ -1,6 +1,6 @@
 #include "convert/html/CharsetDecoding.h"
 
-#include "base/IcuConverter.h"
+#include "base/ICUConverter.h"
 #include "base/Text.h"
 
 #include <cstdint>
@@ -25,13 +25,13 @@ std::string latin1ToUtf8(std::string_view bytes)
 
 // An ICU converter for the named character set that stops at the first invalid sequence, or null
 // when ICU does not know the name.
-IcuConverterPtr openStrictConverter(std::string_view name)
+ICUConverterPtr openStrictConverter(std::string_view name)
 {
     // ucnv_open("") would open the process's default converter, which is not what was named.
     if (name.empty())
         return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    IcuConverterPtr converter(ucnv_open(std::string(name).c_str(), &status));
+    ICUConverterPtr converter(ucnv_open(std::string(name).c_str(), &status));
     if (U_FAILURE(status) || !converter)
         return nullptr;
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
@@ -69,7 +69,7 @@ bool isUtf8Converter(UConverter* converter)
 
 std::string decodeCharset(std::string_view bytes, std::string_view charset)
 {
-    const IcuConverterPtr converter = openStrictConverter(charset);
+    const ICUConverterPtr converter = openStrictConverter(charset);
     if (converter && !isUtf8Converter(converter.get())) {
         if (std::optional<std::string> decoded = decodeWith(converter.get(), bytes))
             return *std::move(decoded);

@@ -1,8 +1,8 @@
 #include "convert/markdown/HTMLToMarkdown.h"
 
 #include "base/Text.h"
-#include "convert/html/HtmlTree.h"
-#include "convert/markdown/HtmlMarkdownWriter.h"
+#include "convert/html/HTMLTree.h"
+#include "convert/markdown/HTMLMarkdownWriter.h"
 #include "convert/markdown/MarkdownWriter.h"
 #include "convert/table/MarkdownTableRenderer.h"
 #include "convert/table/TableParser.h"
@@ -76,7 +76,7 @@ Kind kindOf(std::string_view name)
     return found == kinds.end() ? Kind::inlineContainer : found->second;
 }
 
-std::string trimmedAttribute(HtmlNode element, std::string_view name)
+std::string trimmedAttribute(HTMLNode element, std::string_view name)
 {
     const std::optional<std::string> value = element.attribute(name);
     return value ? std::string(text::trimSpacesAndNewlines(*value)) : std::string();
@@ -84,16 +84,16 @@ std::string trimmedAttribute(HtmlNode element, std::string_view name)
 
 // The text of the element's descendants, leaving out what the walk skips. Iterative, for elements
 // past the depth bound.
-std::string visibleText(HtmlNode element)
+std::string visibleText(HTMLNode element)
 {
     std::string text;
-    std::vector<HtmlNodeRange::Iterator> stack{element.children().begin()};
+    std::vector<HTMLNodeRange::Iterator> stack{element.children().begin()};
     while (!stack.empty()) {
-        if (stack.back() == HtmlNodeRange::Iterator()) {
+        if (stack.back() == HTMLNodeRange::Iterator()) {
             stack.pop_back();
             continue;
         }
-        const HtmlNode node = *stack.back()++;
+        const HTMLNode node = *stack.back()++;
         if (node.isText())
             text += node.text();
         else if (node.isElement() && kindOf(node.name()) != Kind::skipped)
@@ -114,9 +114,9 @@ struct InlineText {
 // deeper, elements are written as their plain text.
 class Walker final {
 public:
-    void walkChildren(HtmlNode node, HtmlMarkdownWriter& out)
+    void walkChildren(HTMLNode node, HTMLMarkdownWriter& out)
     {
-        for (const HtmlNode child : node.children())
+        for (const HTMLNode child : node.children())
             walk(child, out);
     }
 
@@ -132,9 +132,9 @@ private:
         int& m_depth;
     };
 
-    bool tooDeep() const { return m_depth > HtmlDocument::maxDepth(); }
+    bool tooDeep() const { return m_depth > HTMLDocument::maxDepth(); }
 
-    void walk(HtmlNode node, HtmlMarkdownWriter& out)
+    void walk(HTMLNode node, HTMLMarkdownWriter& out)
     {
         if (node.isText()) {
             out.text(node.text());
@@ -209,9 +209,9 @@ private:
         }
     }
 
-    InlineText inlineText(HtmlNode element)
+    InlineText inlineText(HTMLNode element)
     {
-        HtmlMarkdownWriter inner;
+        HTMLMarkdownWriter inner;
         walkChildren(element, inner);
         std::vector<std::string> parts;
         for (const std::string& block : inner.blocks()) {
@@ -223,7 +223,7 @@ private:
         return {MarkdownWriter::join(parts, " "), inner.leadingSpace(), inner.pendingSpace()};
     }
 
-    void wrap(HtmlNode element, std::string_view marker, HtmlMarkdownWriter& out)
+    void wrap(HTMLNode element, std::string_view marker, HTMLMarkdownWriter& out)
     {
         const InlineText inner = inlineText(element);
         if (!inner.text.empty()) {
@@ -233,7 +233,7 @@ private:
         }
     }
 
-    void heading(HtmlNode element, HtmlMarkdownWriter& out)
+    void heading(HTMLNode element, HTMLMarkdownWriter& out)
     {
         const std::string_view name = element.name();
         const int level = name.size() == 2 && name[1] >= '1' && name[1] <= '6' ? name[1] - '0' : 1;
@@ -242,7 +242,7 @@ private:
             out.block(std::string(static_cast<std::size_t>(level), '#') + " " + inner.text);
     }
 
-    static void preformatted(HtmlNode element, HtmlMarkdownWriter& out)
+    static void preformatted(HTMLNode element, HTMLMarkdownWriter& out)
     {
         const std::string content = element.textContent();
         const std::string_view code = text::trimLineBreaks(content);
@@ -250,9 +250,9 @@ private:
             out.block("```\n" + std::string(code) + "\n```");
     }
 
-    void blockquote(HtmlNode element, HtmlMarkdownWriter& out)
+    void blockquote(HTMLNode element, HTMLMarkdownWriter& out)
     {
-        HtmlMarkdownWriter inner;
+        HTMLMarkdownWriter inner;
         walkChildren(element, inner);
         inner.endParagraph();
         if (inner.blocks().empty())
@@ -273,7 +273,7 @@ private:
         out.block(lines);
     }
 
-    void table(HtmlNode element, HtmlMarkdownWriter& out)
+    void table(HTMLNode element, HTMLMarkdownWriter& out)
     {
         if (!element.firstDescendant("table")) {
             if (const std::optional<ParsedTable> parsed = TableParser::table(element)) {
@@ -286,7 +286,7 @@ private:
         out.endParagraph();
     }
 
-    void link(HtmlNode element, HtmlMarkdownWriter& out)
+    void link(HTMLNode element, HTMLMarkdownWriter& out)
     {
         const InlineText inner = inlineText(element);
         if (inner.text.empty())
@@ -302,7 +302,7 @@ private:
         out.raw(markdown, inner.leading, inner.trailing);
     }
 
-    static void code(HtmlNode element, HtmlMarkdownWriter& out)
+    static void code(HTMLNode element, HTMLMarkdownWriter& out)
     {
         std::string content = element.textContent();
         std::replace(content.begin(), content.end(), '\n', ' ');
@@ -316,7 +316,7 @@ private:
         out.raw("`" + std::string(trimmed) + "`", leading, trailing);
     }
 
-    static void image(HtmlNode element, HtmlMarkdownWriter& out)
+    static void image(HTMLNode element, HTMLMarkdownWriter& out)
     {
         const std::string alt = trimmedAttribute(element, "alt");
         const std::string source = trimmedAttribute(element, "src");
@@ -326,23 +326,23 @@ private:
             out.image("![" + alt + "]");
     }
 
-    std::string renderList(HtmlNode list, bool ordered, int depth)
+    std::string renderList(HTMLNode list, bool ordered, int depth)
     {
         const std::string indent(2 * static_cast<std::size_t>(depth), ' ');
         const Level level(m_depth);
         if (tooDeep()) {
-            HtmlMarkdownWriter plain;
+            HTMLMarkdownWriter plain;
             plain.text(visibleText(list));
             return plain.paragraph().empty() ? std::string() : indent + plain.paragraph();
         }
         std::vector<std::string> lines;
         int number = 1;
-        for (const HtmlNode item : list.childElements()) {
+        for (const HTMLNode item : list.childElements()) {
             if (item.name() != "li")
                 continue;
-            HtmlMarkdownWriter writer;
+            HTMLMarkdownWriter writer;
             std::vector<std::string> nested;
-            for (const HtmlNode child : item.children()) {
+            for (const HTMLNode child : item.children()) {
                 const std::string_view name = child.name();
                 if (name == "ul" || name == "ol") {
                     if (std::string sublist = renderList(child, name == "ol", depth + 1); !sublist.empty())
@@ -366,12 +366,12 @@ private:
 
 } // namespace
 
-std::string HTMLToMarkdown::convert(const HtmlDocument& document)
+std::string HTMLToMarkdown::convert(const HTMLDocument& document)
 {
-    HtmlNode root = document.root().firstDescendant("body");
+    HTMLNode root = document.root().firstDescendant("body");
     if (!root)
         root = document.root();
-    HtmlMarkdownWriter out;
+    HTMLMarkdownWriter out;
     Walker().walkChildren(root, out);
     out.endParagraph();
     return MarkdownWriter::join(out.blocks(), "\n\n");

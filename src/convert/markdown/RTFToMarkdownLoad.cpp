@@ -1,7 +1,7 @@
 // Reading RTF for the rich-text converter; the conversion itself works on rich text from any source.
 
 #include "convert/markdown/RTFToMarkdown.h"
-#include "convert/rich/RtfReader.h"
+#include "convert/rich/RTFReader.h"
 
 namespace brimla {
 
@@ -12,7 +12,7 @@ std::optional<rich::AttributedString> RTFToMarkdown::load(std::string_view data)
     // Clipboard data often ends with a C string's terminator (LibreOffice writes one).
     while (!data.empty() && data.back() == '\0')
         data.remove_suffix(1);
-    return rich::readRtf(data);
+    return rich::readRTF(data);
 }
 
 std::optional<rich::AttributedString> RTFToMarkdown::load(const Bytes& data)

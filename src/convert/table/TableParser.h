@@ -9,8 +9,8 @@
 
 namespace brimla {
 
-class HtmlDocument;
-class HtmlNode;
+class HTMLDocument;
+class HTMLNode;
 
 // Finds one table in copied content. Pure functions without state: every input that no detector
 // accepts gives none, never an error.
@@ -25,12 +25,12 @@ public:
     static std::optional<ParsedTable> parse(std::string_view text);
 
     // An HTML document: the first of tables(), read cell by cell with colspan and rowspan resolved.
-    static std::optional<ParsedTable> table(const HtmlDocument& document);
+    static std::optional<ParsedTable> table(const HTMLDocument& document);
     // The document's innermost "table" elements (those holding no table), most "tr" descendants
     // first; equal counts keep document order.
-    static std::vector<HtmlNode> tables(const HtmlDocument& document);
+    static std::vector<HTMLNode> tables(const HTMLDocument& document);
     // One "table" element read into a grid and finished.
-    static std::optional<ParsedTable> table(HtmlNode tableElement);
+    static std::optional<ParsedTable> table(HTMLNode tableElement);
 
     // The step every detector ends with: cleans the cells, drops empty rows and columns and title
     // lines, decides on a header row and builds the table; none when fewer than two rows or two

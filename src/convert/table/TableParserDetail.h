@@ -84,6 +84,6 @@ bool looksLikeHeader(const Grid& rows);
 
 // The text of an HTML table cell: each br reads as a line break, and each p, div, li and tr inside
 // ends with one.
-std::string cellText(HtmlNode cell);
+std::string cellText(HTMLNode cell);
 
 } // namespace brimla::table_parser_detail

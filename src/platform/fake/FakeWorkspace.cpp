@@ -18,14 +18,14 @@ FakeWorkspace::FakeWorkspace(MainQueue& queue, std::string ownIdentifier)
 {
 }
 
-Workspace::ObserverId FakeWorkspace::addActivationObserver(ActivationObserver observer)
+Workspace::ObserverID FakeWorkspace::addActivationObserver(ActivationObserver observer)
 {
-    const ObserverId id = m_nextObserverId++;
+    const ObserverID id = m_nextObserverID++;
     m_observers.emplace(id, std::move(observer));
     return id;
 }
 
-void FakeWorkspace::removeActivationObserver(ObserverId id)
+void FakeWorkspace::removeActivationObserver(ObserverID id)
 {
     m_observers.erase(id);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 #include "base/Lifetime.h"
 #include "base/MainQueue.h"
 #include "platform/Workspace.h"
@@ -20,7 +20,7 @@ public:
         std::optional<std::string> bundleIdentifier;
         std::optional<std::string> localizedName;
         int processIdentifier = 0;
-        ActivationPolicy activationPolicy = ActivationPolicy::Regular;
+        ActivationPolicy activationPolicy = ActivationPolicy::regular;
         std::uint64_t windowIdentifier = 0;
     };
 
@@ -48,11 +48,11 @@ private:
 // main queue, as the real workspace delivers them.
 class FakeWorkspace final : public Workspace {
 public:
-    explicit FakeWorkspace(MainQueue& queue, std::string ownIdentifier = applicationId);
+    explicit FakeWorkspace(MainQueue& queue, std::string ownIdentifier = applicationID);
 
     std::shared_ptr<RunningApplication> frontmostApplication() override { return m_frontmost; }
-    ObserverId addActivationObserver(ActivationObserver observer) override;
-    void removeActivationObserver(ObserverId id) override;
+    ObserverID addActivationObserver(ActivationObserver observer) override;
+    void removeActivationObserver(ObserverID id) override;
     std::string ownBundleIdentifier() const override { return m_ownIdentifier; }
 
     std::shared_ptr<FakeRunningApplication> makeApplication(FakeRunningApplication::Properties properties);
@@ -71,8 +71,8 @@ private:
     std::string m_ownIdentifier;
     std::shared_ptr<RunningApplication> m_frontmost;
     std::vector<std::weak_ptr<FakeRunningApplication>> m_applications;
-    std::map<ObserverId, ActivationObserver> m_observers;
-    ObserverId m_nextObserverId = 1;
+    std::map<ObserverID, ActivationObserver> m_observers;
+    ObserverID m_nextObserverID = 1;
     double m_activationDelay = 0.0;
     Lifetime m_lifetime; // posted notifications and activations check it
 };

@@ -15,7 +15,7 @@ namespace brimla {
 namespace {
 
 using test::jsonResponse;
-using test::RecordingHttpTransport;
+using test::RecordingHTTPTransport;
 using testing::HasSubstr;
 
 const AIRequest pingRequest = connectivityCheckRequest("model-x");
@@ -54,7 +54,7 @@ TEST(AIErrorTest, equalWhenKindAndPayloadAre)
 
 TEST(AIClientTest, emptyKeyFailsWithoutSending)
 {
-    RecordingHttpTransport transport;
+    RecordingHTTPTransport transport;
     const AIClient client(transport, AIEndpoints());
     for (AIProvider provider : allAIProviders()) {
         EXPECT_EQ(client.complete(pingRequest, provider, ""),
@@ -63,21 +63,21 @@ TEST(AIClientTest, emptyKeyFailsWithoutSending)
     EXPECT_TRUE(transport.requests().empty());
 }
 
-TEST(AIClientTest, eachProviderIsSentToItsEndpointWithJsonContentTypeFirst)
+TEST(AIClientTest, eachProviderIsSentToItsEndpointWithJSONContentTypeFirst)
 {
-    RecordingHttpTransport transport(jsonResponse(500, ""));
+    RecordingHTTPTransport transport(jsonResponse(500, ""));
     const AIClient client(transport, AIEndpoints());
     AIRequest request = pingRequest;
     request.timeout = 7.5;
     for (AIProvider provider : allAIProviders())
         EXPECT_FALSE(client.complete(request, provider, "key-1"));
 
-    const std::vector<HttpRequest> sent = transport.requests();
+    const std::vector<HTTPRequest> sent = transport.requests();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].url, "https://api.anthropic.com/v1/messages");
     EXPECT_EQ(sent[1].url, "https://api.openai.com/v1/responses");
     EXPECT_EQ(sent[2].url, "https://generativelanguage.googleapis.com/v1beta/models/model-x:generateContent");
-    for (const HttpRequest& one : sent) {
+    for (const HTTPRequest& one : sent) {
         ASSERT_FALSE(one.headers.empty());
         EXPECT_EQ(one.headers.front(),
                   (std::pair<std::string, std::string>("Content-Type", "application/json")));
@@ -110,7 +110,7 @@ TEST(AIClientTest, postClassifiesTheStatus)
     };
     for (const StatusCase& c : table) {
         SCOPED_TRACE(c.status);
-        RecordingHttpTransport transport(jsonResponse(c.status, c.body));
+        RecordingHTTPTransport transport(jsonResponse(c.status, c.body));
         const AIClient client(transport, AIEndpoints());
         EXPECT_EQ(client.post("https://example.test/x", {}, nlohmann::json::object(), 1.0), c.expected);
     }
@@ -135,7 +135,7 @@ TEST(AIClientTest, errorMessageReadsOnlyTheErrorObjectsMessageString)
 
 TEST(AIClientTest, transportAndSerialisationFailuresPassThroughUnchanged)
 {
-    RecordingHttpTransport transport(TransportError{"Couldn't resolve host name"});
+    RecordingHTTPTransport transport(TransportError{"Couldn't resolve host name"});
     const AIClient client(transport, AIEndpoints());
     EXPECT_EQ(client.complete(pingRequest, AIProvider::openai, "k"),
               AIResult<std::string>(TransportError{"Couldn't resolve host name"}));
@@ -155,7 +155,7 @@ struct BaseURLCase {
     std::string reason = {};
 };
 
-TEST(AIEndpointsTest, plainHttpOnlyForLoopbackAndNoPath)
+TEST(AIEndpointsTest, plainHTTPOnlyForLoopbackAndNoPath)
 {
     const std::string loopbackOnly =
         "plain http:// is accepted only for a loopback address (127.0.0.0/8, ::1 or localhost)";
@@ -224,7 +224,7 @@ TEST(AIEndpointsTest, environmentReplacesEachBaseURL)
     environment.set("BRIMLA_OPENAI_BASE_URL", "http://gateway.example.com");
     environment.set("BRIMLA_GEMINI_BASE_URL", "");
 
-    RecordingHttpTransport transport(jsonResponse(200, R"({"content": [{"type": "text", "text": "OK"}]})"));
+    RecordingHTTPTransport transport(jsonResponse(200, R"({"content": [{"type": "text", "text": "OK"}]})"));
     const AIClient client(transport, AIEndpoints::fromEnvironment());
     EXPECT_EQ(client.complete(pingRequest, AIProvider::anthropic, "k"), AIResult<std::string>("OK"));
     EXPECT_EQ(client.complete(pingRequest, AIProvider::openai, "k"),
@@ -232,7 +232,7 @@ TEST(AIEndpointsTest, environmentReplacesEachBaseURL)
                   "BRIMLA_OPENAI_BASE_URL: plain http:// is accepted only for a loopback address "
                   "(127.0.0.0/8, ::1 or localhost)"}));
 
-    const std::vector<HttpRequest> sent = transport.requests();
+    const std::vector<HTTPRequest> sent = transport.requests();
     ASSERT_EQ(sent.size(), 1u); // the refused one sent nothing
     EXPECT_EQ(sent[0].url, "http://127.0.0.1:4001/v1/messages");
     EXPECT_EQ(
@@ -242,7 +242,7 @@ TEST(AIEndpointsTest, environmentReplacesEachBaseURL)
 
 TEST(AIClientTest, completionRunsOnTheMainQueue)
 {
-    RecordingHttpTransport transport(jsonResponse(200, R"({"output": [{"type": "message",
+    RecordingHTTPTransport transport(jsonResponse(200, R"({"output": [{"type": "message",
         "content": [{"type": "output_text", "text": "OK"}]}]})"));
     ManualClock clock;
     ManualMainQueue queue(clock);
@@ -270,9 +270,9 @@ TEST(AIClientTest, completionRunsOnTheMainQueue)
 }
 
 // Holds each request until it is aborted, as a server that does not answer would.
-class StallingTransport final : public HttpTransport {
+class StallingTransport final : public HTTPTransport {
 public:
-    AIResult<HttpResponse> post(const HttpRequest& request) override
+    AIResult<HTTPResponse> post(const HTTPRequest& request) override
     {
         {
             const std::lock_guard lock(m_mutex);

@@ -116,14 +116,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, AIConfigModelTest, testing::Values(
     ModelCase{"trimmed",                 AIProvider::openai,    "  gpt-6-astra \n",      "gpt-6-astra",           "gpt-6-astra"},
     ModelCase{"onlySpaces",              AIProvider::gemini,    "   ",                   "gemini-3.5-flash-lite", "gemini-3.5-flash-lite"},
     ModelCase{"empty",                   AIProvider::anthropic, "",                      "claude-haiku-4-5",      "claude-sonnet-5"},
-    ModelCase{"customIdUnchanged",       AIProvider::gemini,    "my-tuned-model",        "my-tuned-model",        "my-tuned-model"},
+    ModelCase{"customIDUnchanged",       AIProvider::gemini,    "my-tuned-model",        "my-tuned-model",        "my-tuned-model"},
     ModelCase{"retiredSonnet",           AIProvider::anthropic, "claude-sonnet-4-6",     "claude-sonnet-5",       "claude-sonnet-5"},
     ModelCase{"retiredOpus",             AIProvider::anthropic, "claude-opus-4-8\n",     "claude-opus-5",         "claude-opus-5"},
     // The rewrites apply whichever provider's key holds the value.
-    ModelCase{"retiredIdUnderOpenAI",    AIProvider::openai,    "claude-sonnet-4-6",     "claude-sonnet-5",       "claude-sonnet-5"},
+    ModelCase{"retiredIDUnderOpenAI",    AIProvider::openai,    "claude-sonnet-4-6",     "claude-sonnet-5",       "claude-sonnet-5"},
     ModelCase{"anthropicOpus",           AIProvider::anthropic, "claude-opus-5",         "claude-opus-5",         "claude-opus-5"},
     // Only Anthropic's Haiku is raised for images.
-    ModelCase{"haikuIdOnGemini",         AIProvider::gemini,    "claude-haiku-4-5",      "claude-haiku-4-5",      "claude-haiku-4-5"},
+    ModelCase{"haikuIDOnGemini",         AIProvider::gemini,    "claude-haiku-4-5",      "claude-haiku-4-5",      "claude-haiku-4-5"},
     ModelCase{"haikuWithSuffix",         AIProvider::anthropic, "claude-haiku-4-5-beta", "claude-haiku-4-5-beta", "claude-haiku-4-5-beta"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 // clang-format on

@@ -40,7 +40,7 @@ public:
         return {AIProvider::anthropic, "sk-test", "text-model", "vision-model"};
     }
 
-    RecordingHttpTransport transport;
+    RecordingHTTPTransport transport;
     AIClient client;
 };
 

@@ -4,7 +4,7 @@
 // would have been sent, and an exact comparison of JSON bodies.
 
 #include "ai/AIError.h"
-#include "ai/HttpTransport.h"
+#include "ai/HTTPTransport.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -37,34 +37,34 @@ namespace test {
 
 // Canonical JSON text (sorted members, numbers as parsed): equal only when the documents are
 // equal member for member, and an integer never equals a float.
-inline std::string canonicalJson(const std::string& text)
+inline std::string canonicalJSON(const std::string& text)
 {
     const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
     return parsed.is_discarded() ? "not JSON: " + text : parsed.dump();
 }
 
 // Answers every request with one reply and keeps the requests.
-class RecordingHttpTransport final : public HttpTransport {
+class RecordingHTTPTransport final : public HTTPTransport {
 public:
-    explicit RecordingHttpTransport(AIResult<HttpResponse> reply = HttpResponse{200, {}})
+    explicit RecordingHTTPTransport(AIResult<HTTPResponse> reply = HTTPResponse{200, {}})
         : m_reply(std::move(reply))
     {
     }
 
-    AIResult<HttpResponse> post(const HttpRequest& request) override
+    AIResult<HTTPResponse> post(const HTTPRequest& request) override
     {
         const std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
         return m_reply;
     }
 
-    void setReply(AIResult<HttpResponse> reply)
+    void setReply(AIResult<HTTPResponse> reply)
     {
         const std::lock_guard lock(m_mutex);
         m_reply = std::move(reply);
     }
 
-    std::vector<HttpRequest> requests() const
+    std::vector<HTTPRequest> requests() const
     {
         const std::lock_guard lock(m_mutex);
         return m_requests;
@@ -72,13 +72,13 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    AIResult<HttpResponse> m_reply;
-    std::vector<HttpRequest> m_requests;
+    AIResult<HTTPResponse> m_reply;
+    std::vector<HTTPRequest> m_requests;
 };
 
-inline HttpResponse jsonResponse(int status, const std::string& body)
+inline HTTPResponse jsonResponse(int status, const std::string& body)
 {
-    return HttpResponse{status, Bytes(body.begin(), body.end())};
+    return HTTPResponse{status, Bytes(body.begin(), body.end())};
 }
 
 } // namespace test

@@ -161,7 +161,7 @@ TEST(ConvertWithAITest, asynchronousRouteReadsTheChosenProviderAndDeliversOnTheM
     secrets.put(keychainAccount(AIProvider::anthropic), "sk-stored");
     EXPECT_EQ(run({.text = "name: Ann\nage: 31"}), markdownTable);
     ASSERT_EQ(fake.transport.requests().size(), 1u);
-    const HttpHeaders& headers = fake.transport.requests().front().headers;
+    const HTTPHeaders& headers = fake.transport.requests().front().headers;
     EXPECT_NE(std::find(headers.begin(), headers.end(),
                         std::pair<std::string, std::string>("x-api-key", "sk-stored")),
               headers.end());

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(OpenAI, ProviderAnswerTest, testing::Values(
         R"({"output": [{"type": "message", "content": "text"}, {"type": "message", "content": [1]}]})", noText},
     AnswerCase{"noOutput", openai, R"({"status": "completed"})", badResponse},
     AnswerCase{"outputNotObjects", openai, R"({"output": [[]]})", badResponse},
-    AnswerCase{"notJson", openai, "Internal error", badResponse}),
+    AnswerCase{"notJSON", openai, "Internal error", badResponse}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Gemini, ProviderAnswerTest, testing::Values(

@@ -12,7 +12,7 @@
 namespace brimla {
 namespace {
 
-using test::canonicalJson;
+using test::canonicalJSON;
 
 // An image then a text, as the image requests of the structurer send them.
 AIRequest imageRequest(std::string model)
@@ -27,7 +27,7 @@ AIRequest imageRequest(std::string model)
 
 TEST(ProviderRequestTest, anthropicBodyAndHeaders)
 {
-    EXPECT_EQ(AnthropicClient::body(imageRequest("claude-sonnet-5")).dump(), canonicalJson(R"({
+    EXPECT_EQ(AnthropicClient::body(imageRequest("claude-sonnet-5")).dump(), canonicalJSON(R"({
         "model": "claude-sonnet-5",
         "max_tokens": 16384,
         "thinking": {"type": "disabled"},
@@ -38,12 +38,12 @@ TEST(ProviderRequestTest, anthropicBodyAndHeaders)
         ]}]
     })"));
     EXPECT_EQ(AnthropicClient::headers("sk-ant-1"),
-              (HttpHeaders{{"x-api-key", "sk-ant-1"}, {"anthropic-version", "2023-06-01"}}));
+              (HTTPHeaders{{"x-api-key", "sk-ant-1"}, {"anthropic-version", "2023-06-01"}}));
 }
 
 TEST(ProviderRequestTest, openAIBodyAndHeaders)
 {
-    EXPECT_EQ(OpenAIClient::body(imageRequest("gpt-5.6-terra")).dump(), canonicalJson(R"({
+    EXPECT_EQ(OpenAIClient::body(imageRequest("gpt-5.6-terra")).dump(), canonicalJSON(R"({
         "model": "gpt-5.6-terra",
         "instructions": "Be exact.",
         "input": [{"role": "user", "content": [
@@ -54,7 +54,7 @@ TEST(ProviderRequestTest, openAIBodyAndHeaders)
         "store": false,
         "reasoning": {"effort": "none"}
     })"));
-    EXPECT_EQ(OpenAIClient::headers("sk-proj-1"), (HttpHeaders{{"Authorization", "Bearer sk-proj-1"}}));
+    EXPECT_EQ(OpenAIClient::headers("sk-proj-1"), (HTTPHeaders{{"Authorization", "Bearer sk-proj-1"}}));
 }
 
 TEST(ProviderRequestTest, openAIReasoningDependsOnTheModelFamily)
@@ -73,7 +73,7 @@ TEST(ProviderRequestTest, openAIReasoningDependsOnTheModelFamily)
         SCOPED_TRACE(model);
         const nlohmann::json body = OpenAIClient::body(imageRequest(model));
         if (reasoning)
-            EXPECT_EQ(body.at("reasoning").dump(), canonicalJson(*reasoning));
+            EXPECT_EQ(body.at("reasoning").dump(), canonicalJSON(*reasoning));
         else
             EXPECT_FALSE(body.contains("reasoning"));
     }
@@ -81,7 +81,7 @@ TEST(ProviderRequestTest, openAIReasoningDependsOnTheModelFamily)
 
 TEST(ProviderRequestTest, geminiBodyAndHeaders)
 {
-    EXPECT_EQ(GeminiClient::body(imageRequest("gemini-3.8-flash")).dump(), canonicalJson(R"({
+    EXPECT_EQ(GeminiClient::body(imageRequest("gemini-3.8-flash")).dump(), canonicalJSON(R"({
         "systemInstruction": {"parts": [{"text": "Be exact."}]},
         "contents": [{"role": "user", "parts": [
             {"inlineData": {"mimeType": "image/png", "data": "iVBORw0KGgo="}},
@@ -89,7 +89,7 @@ TEST(ProviderRequestTest, geminiBodyAndHeaders)
         ]}],
         "generationConfig": {"maxOutputTokens": 16384, "thinkingConfig": {"thinkingLevel": "low"}}
     })"));
-    EXPECT_EQ(GeminiClient::headers("AIza-1"), (HttpHeaders{{"x-goog-api-key", "AIza-1"}}));
+    EXPECT_EQ(GeminiClient::headers("AIza-1"), (HTTPHeaders{{"x-goog-api-key", "AIza-1"}}));
 }
 
 TEST(ProviderRequestTest, geminiThinkingConfigDependsOnTheModel)
@@ -106,14 +106,14 @@ TEST(ProviderRequestTest, geminiThinkingConfigDependsOnTheModel)
     };
     for (const auto& [model, entries] : table) {
         SCOPED_TRACE(model);
-        EXPECT_EQ(GeminiClient::thinkingConfig(model).dump(), canonicalJson(entries));
+        EXPECT_EQ(GeminiClient::thinkingConfig(model).dump(), canonicalJSON(entries));
         nlohmann::json expected = nlohmann::json::parse(entries);
         expected["maxOutputTokens"] = 16384;
         EXPECT_EQ(GeminiClient::body(imageRequest(model)).at("generationConfig").dump(), expected.dump());
     }
 }
 
-TEST(ProviderRequestTest, geminiEndpointPercentEncodesTheModelId)
+TEST(ProviderRequestTest, geminiEndpointPercentEncodesTheModelID)
 {
     const AIEndpoints endpoints = AIEndpoints::allAt("http://127.0.0.1:8080");
     const std::string base = "http://127.0.0.1:8080/v1beta/models/";
@@ -136,7 +136,7 @@ TEST(ProviderRequestTest, geminiEndpointPercentEncodesTheModelId)
             "https://generativelanguage.googleapis.com/v1beta/models/gemini-3.8-flash:generateContent"));
 }
 
-TEST(ProviderRequestTest, geminiModelIdThatCannotFormAUrlIsHttp400)
+TEST(ProviderRequestTest, geminiModelIDThatCannotFormAURLIsHTTP400)
 {
     // libcurl's URL parser takes at most 8,000,000 characters.
     const std::string model(8'000'001, 'a');

@@ -19,9 +19,9 @@ TEST(LogTest, FormatsAndPassesLevelAndCategory)
     logger.error("%s", "");
 
     ASSERT_EQ(sink.lines().size(), 3u);
-    EXPECT_EQ(sink.lines()[0].level, LogLevel::Debug);
-    EXPECT_EQ(sink.lines()[1].level, LogLevel::Info);
-    EXPECT_EQ(sink.lines()[2].level, LogLevel::Error);
+    EXPECT_EQ(sink.lines()[0].level, LogLevel::debug);
+    EXPECT_EQ(sink.lines()[1].level, LogLevel::info);
+    EXPECT_EQ(sink.lines()[2].level, LogLevel::error);
     EXPECT_TRUE(sink.contains("store", "opened 3 items from history.db"));
     EXPECT_TRUE(sink.contains("store", "12.5% full"));
     EXPECT_TRUE(sink.contains("store", ""));

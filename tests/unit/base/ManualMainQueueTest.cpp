@@ -90,8 +90,8 @@ TEST_F(ManualMainQueueTest, AdvanceRunsTasksAlreadyDueWithoutTurningTheClockBack
 
 TEST_F(ManualMainQueueTest, CancelledTasksNeverRun)
 {
-    const MainQueue::TimerId first = queue.postAfter(1, record("first"));
-    const MainQueue::TimerId second = queue.postAfter(2, record("second"));
+    const MainQueue::TimerID first = queue.postAfter(1, record("first"));
+    const MainQueue::TimerID second = queue.postAfter(2, record("second"));
     queue.postAfter(1.5, [this, second] { queue.cancel(second); });
     queue.cancel(first);
     queue.cancel(first); // twice is harmless

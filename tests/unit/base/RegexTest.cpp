@@ -20,22 +20,22 @@ TEST(RegexTest, SearchesAndMatchesWholeText)
         bool whole;
     };
     const Case cases[] = {
-        {"b+", Regex::None, "abbbc", true, false},
-        {"b+", Regex::None, "bbb", true, true},
-        {"b+", Regex::None, "ac", false, false},
-        {"\\p{L}+", Regex::None, "\u00E9t\u00E9", true, true},
-        {"\\s", Regex::None, "a\u3000b", true, false}, // Unicode-aware classes
-        {"^\\d{3}$", Regex::None, "123", true, true},
-        {"\u00E4bc", Regex::CaseInsensitive, "X\u00C4BC", true, false},
-        {"\u00E4bc", Regex::None, "X\u00C4BC", false, false},
-        {"^b$", Regex::None, "a\nb\nc", false, false},
-        {"^b$", Regex::AnchorsMatchLines, "a\nb\nc", true, false},
-        {"a.b", Regex::None, "a\nb", false, false},
-        {"a.b", Regex::DotMatchesLineSeparators, "a\nb", true, true},
-        {"^B.C$", Regex::CaseInsensitive | Regex::AnchorsMatchLines | Regex::DotMatchesLineSeparators,
+        {"b+", Regex::none, "abbbc", true, false},
+        {"b+", Regex::none, "bbb", true, true},
+        {"b+", Regex::none, "ac", false, false},
+        {"\\p{L}+", Regex::none, "\u00E9t\u00E9", true, true},
+        {"\\s", Regex::none, "a\u3000b", true, false}, // Unicode-aware classes
+        {"^\\d{3}$", Regex::none, "123", true, true},
+        {"\u00E4bc", Regex::caseInsensitive, "X\u00C4BC", true, false},
+        {"\u00E4bc", Regex::none, "X\u00C4BC", false, false},
+        {"^b$", Regex::none, "a\nb\nc", false, false},
+        {"^b$", Regex::anchorsMatchLines, "a\nb\nc", true, false},
+        {"a.b", Regex::none, "a\nb", false, false},
+        {"a.b", Regex::dotMatchesLineSeparators, "a\nb", true, true},
+        {"^B.C$", Regex::caseInsensitive | Regex::anchorsMatchLines | Regex::dotMatchesLineSeparators,
          "a\nb\nc\nd", true, false},
-        {"", Regex::None, "anything", true, false},
-        {"", Regex::None, "", true, true},
+        {"", Regex::none, "anything", true, false},
+        {"", Regex::none, "", true, true},
     };
     for (const Case& c : cases) {
         const Regex regex(c.pattern, c.options);
@@ -130,7 +130,7 @@ TEST(RegexTest, ReplacesLiterally)
 
 // ICU keeps a backtracking frame per repetition of a group and gives up past its stack limit;
 // every call says so instead of throwing.
-TEST(RegexTest, ReportsWhenIcuGivesUp)
+TEST(RegexTest, ReportsWhenICUGivesUp)
 {
     const Regex regex("(?:a|b)*c");
     const std::string text(4'000'000, 'a');

@@ -10,7 +10,7 @@ namespace {
 const char* const headerTable = "<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr></table>";
 const char* const bareTable = "<table><tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr></table>";
 
-Conversion convertHtml(const std::string& html, std::optional<std::string> text = std::nullopt)
+Conversion convertHTML(const std::string& html, std::optional<std::string> text = std::nullopt)
 {
     return Converter::convert({.html = html, .text = std::move(text)});
 }
@@ -30,12 +30,12 @@ TEST(ConvertFlow, TargetDetailDescribesKindAndAttachedTable)
         {"image", Converter::convert({.imageData = Bytes{1}}),
          "Image — ⌥M transcribes it, ⌥J extracts a table"},
         {"plain text", Converter::convert({.text = "hello"}), "plain text"},
-        {"rich text", convertHtml("<p><b>hello</b></p>"), "rich text"},
-        {"table", convertHtml(headerTable), "table 1 × 2"},
+        {"rich text", convertHTML("<p><b>hello</b></p>"), "rich text"},
+        {"table", convertHTML(headerTable), "table 1 × 2"},
         // A heading beside a header table is rich text, and the table does have its header.
-        {"rich text with header table", convertHtml(std::string("<h1>T</h1>") + headerTable),
+        {"rich text with header table", convertHTML(std::string("<h1>T</h1>") + headerTable),
          "rich text · table 1 × 2"},
-        {"rich text with headerless table", convertHtml(std::string("<h1>T</h1>") + bareTable),
+        {"rich text with headerless table", convertHTML(std::string("<h1>T</h1>") + bareTable),
          "rich text · table 2 × 2, no header"},
         {"plain text with headerless table", Converter::convert({.text = "1\t2\n3\t4"}),
          "plain text · table 2 × 2, no header"},
@@ -46,10 +46,10 @@ TEST(ConvertFlow, TargetDetailDescribesKindAndAttachedTable)
     }
 }
 
-TEST(ConvertFlow, HudTextsFollowKindAndFormat)
+TEST(ConvertFlow, HUDTextsFollowKindAndFormat)
 {
-    const Conversion table = convertHtml(headerTable);
-    const Conversion rich = convertHtml("<p><b>hello</b></p>");
+    const Conversion table = convertHTML(headerTable);
+    const Conversion rich = convertHTML("<p><b>hello</b></p>");
     const Conversion plain = Converter::convert({.text = "hello"});
     const Conversion headerless = Converter::convert({.text = "1\t2\n3\t4"});
 

@@ -87,7 +87,7 @@ TEST(Converter, CalcCopyIsATable)
         "]");
 }
 
-TEST(Converter, LibreOfficeRtfIsRichTextEvenWithItsTrailingNul)
+TEST(Converter, LibreOfficeRTFIsRichTextEvenWithItsTrailingNul)
 {
     // LibreOffice ends its clipboard RTF with a NUL byte.
     std::string rtf = readData("rtf/libreoffice-writer.rtf");
@@ -129,7 +129,7 @@ Bytes bytes(std::string_view text)
 TEST(Converter, KindFollowsTheSourcesAndTheirBounds)
 {
     const std::string oversizedText = "word " + std::string(Converter::maxTextBytes, 'x');
-    const std::string plainRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Just words\\par}";
+    const std::string plainRTF = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Just words\\par}";
     struct Case {
         const char* name;
         ClipboardSnapshot snapshot;
@@ -172,7 +172,7 @@ TEST(Converter, KindFollowsTheSourcesAndTheirBounds)
          "Hello **there**",
          false},
         {"HTML over the bound falls back to the text",
-         {.html = "<b>x</b>" + std::string(Converter::tooLargeHtmlBytes, ' '), .text = "plain"},
+         {.html = "<b>x</b>" + std::string(Converter::tooLargeHTMLBytes, ' '), .text = "plain"},
          Conversion::Kind::plainText,
          "plain",
          false},
@@ -187,12 +187,12 @@ TEST(Converter, KindFollowsTheSourcesAndTheirBounds)
          "| A   | B   |\n| --- | --- |\n| 1   | 2   |",
          true},
         {"RTF without structure gives the text",
-         {.rtf = bytes(plainRtf), .text = "Just words"},
+         {.rtf = bytes(plainRTF), .text = "Just words"},
          Conversion::Kind::plainText,
          "Just words",
          false},
         {"RTF without structure and no text gives its string",
-         {.rtf = bytes(plainRtf)},
+         {.rtf = bytes(plainRTF)},
          Conversion::Kind::plainText,
          "Just words\n",
          false},

@@ -1,8 +1,8 @@
 // Markdown written to the clipboard as rich text and read back from its RTF gives the same Markdown,
 // for documents that both directions can express.
 
-#include "convert/markdown/RTFToMarkdown.h"
 #include "convert/WriteRich.h"
+#include "convert/markdown/RTFToMarkdown.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePasteboard.h"
 
@@ -11,7 +11,7 @@
 namespace brimla {
 namespace {
 
-std::string throughRtf(std::string_view markdown)
+std::string throughRTF(std::string_view markdown)
 {
     FakePasteboard pasteboard;
     EXPECT_TRUE(writeRich(markdown, pasteboard));
@@ -37,7 +37,7 @@ TEST(MarkdownRoundTrip, SameMarkdownAfterRichText)
         "Line one  \nline two in the same paragraph",
     };
     for (const char* markdown : documents)
-        EXPECT_EQ(throughRtf(markdown), markdown);
+        EXPECT_EQ(throughRTF(markdown), markdown);
 }
 
 // Where the two directions do not meet, the difference is the one the converters define.
@@ -45,9 +45,9 @@ TEST(MarkdownRoundTrip, WhatRichTextCannotCarry)
 {
     // Rich text has no block quote or rule: the quote's text comes back as a plain paragraph and
     // the rule as nothing.
-    EXPECT_EQ(throughRtf("> quoted words\n\n---\n\nafter"), "quoted words\n\nafter");
+    EXPECT_EQ(throughRTF("> quoted words\n\n---\n\nafter"), "quoted words\n\nafter");
     // Headings below level 3 are not told apart from body text by size.
-    EXPECT_EQ(throughRtf("#### Small heading"), "**Small heading**");
+    EXPECT_EQ(throughRTF("#### Small heading"), "**Small heading**");
 }
 
 } // namespace

@@ -30,7 +30,7 @@ const std::string expectedMarkdown = "# Handleliste for hytta\n"
                                      "| Brunost   | 2      | 89,90 kr |\n"
                                      "| Vaffelmix | 1      | 34,50 kr |";
 
-TEST(RealCopies, BrowserHtmlBecomesRichTextWithItsTableAttached)
+TEST(RealCopies, BrowserHTMLBecomesRichTextWithItsTableAttached)
 {
     ClipboardSnapshot snapshot;
     snapshot.html = readData("chromium-shopping.html");
@@ -42,7 +42,7 @@ TEST(RealCopies, BrowserHtmlBecomesRichTextWithItsTableAttached)
     EXPECT_EQ(conversion.table->summary(), "2 \u00d7 3");
 }
 
-TEST(RealCopies, WordProcessorRtfBecomesTheSameMarkdown)
+TEST(RealCopies, WordProcessorRTFBecomesTheSameMarkdown)
 {
     const std::string rtf = readData("libreoffice-shopping.rtf");
     ClipboardSnapshot snapshot;

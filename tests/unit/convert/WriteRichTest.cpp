@@ -1,6 +1,6 @@
 #include "convert/WriteRich.h"
 
-#include "convert/rich/RtfReader.h"
+#include "convert/rich/RTFReader.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePasteboard.h"
 
@@ -16,7 +16,7 @@ std::string flavour(const FakePasteboard& pasteboard, std::string_view name)
     return pasteboard.string(name).value_or("<absent>");
 }
 
-TEST(WriteRich, ReplacesTheClipboardWithRtfHtmlAndPlainTextInThatOrder)
+TEST(WriteRich, ReplacesTheClipboardWithRTFHTMLAndPlainTextInThatOrder)
 {
     FakePasteboard pasteboard;
     pasteboard.writeFromOtherApp(
@@ -39,7 +39,7 @@ TEST(WriteRich, ReplacesTheClipboardWithRtfHtmlAndPlainTextInThatOrder)
     // The RTF holds the same text.
     const std::string rtf = flavour(pasteboard, type::rtf);
     EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0")) << rtf;
-    const auto read = rich::readRtf(rtf);
+    const auto read = rich::readRTF(rtf);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->string(), flavour(pasteboard, type::string));
 }

@@ -51,7 +51,7 @@ TEST(ClipboardItemTitle, ImageIsImage)
     EXPECT_EQ(item.displayTitle(), "Image");
 }
 
-TEST(ClipboardItemURL, OnlyOneHttpAddress)
+TEST(ClipboardItemURL, OnlyOneHTTPAddress)
 {
     const struct {
         std::optional<std::string> text;
@@ -88,14 +88,14 @@ TEST(ClipboardContentType, DecodesOnlyItsRawValues)
     EXPECT_EQ(rawValue(ClipboardContentType::image), "image");
 }
 
-TEST(ClipboardItemIdentity, SameRecordMeansSameId)
+TEST(ClipboardItemIdentity, SameRecordMeansSameID)
 {
     ClipboardItem a = textItem("one");
-    a.id = Uuid::random();
+    a.id = UUID::random();
     ClipboardItem b = textItem("two");
     b.id = a.id;
     ClipboardItem c = textItem("one");
-    c.id = Uuid::random();
+    c.id = UUID::random();
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
 }

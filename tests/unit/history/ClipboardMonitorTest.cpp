@@ -30,10 +30,10 @@ protected:
         settings.registerDefaults({{"maxHistoryItems", std::int64_t{500}}});
         store = HistoryStore::open(dir / "clipboard.store").value();
         editor = workspace.makeApplication(
-            {"org.gnome.TextEditor", "Text Editor", 100, ActivationPolicy::Regular});
+            {"org.gnome.TextEditor", "Text Editor", 100, ActivationPolicy::regular});
         workspace.bringToFront(editor);
         queue.runPending();
-        monitor.setContext(store.get());
+        monitor.setStore(store.get());
         monitor.start();
     }
 
@@ -78,7 +78,7 @@ TEST_F(ClipboardMonitorTest, RecordsTheFirstChangeAfterStartOnTheNextPoll)
     // Set up before start() in a second monitor: what is on the clipboard at start is not recorded.
     pasteboard.writeTextFromOtherApp("on the clipboard at launch");
     ClipboardMonitor fresh({pasteboard, workspace, settings, queue, clock});
-    fresh.setContext(store.get());
+    fresh.setStore(store.get());
     monitor.stop();
     fresh.start();
     tick();
@@ -102,7 +102,7 @@ TEST_F(ClipboardMonitorTest, StartsOnceAndStopsPolling)
         FakePasteboard own;
         own.setObservable(observable);
         ClipboardMonitor polling({own, workspace, settings, queue, clock});
-        polling.setContext(store.get());
+        polling.setStore(store.get());
         monitor.stop();
         queue.runPending();
 
@@ -155,7 +155,7 @@ TEST_F(ClipboardMonitorTest, SkipsPasswordManagersAndConfidentialContent)
 {
     for (const char* id : {"com.1password.1password", "com.keepassxc.keepassxc", "org.keepassxc.KeePassXC",
                            "org.gnome.seahorse.Application"}) {
-        auto manager = workspace.makeApplication({id, "Passwords", 200, ActivationPolicy::Regular});
+        auto manager = workspace.makeApplication({id, "Passwords", 200, ActivationPolicy::regular});
         workspace.bringToFront(manager);
         copyText(std::string("secret from ") + id);
     }
@@ -187,16 +187,16 @@ TEST_F(ClipboardMonitorTest, ReusesEqualTextAndMergesItsFlavours)
 {
     copy({{std::string(type::string), bytesFromString("same")},
           {std::string(type::rtf), bytesFromString("rtf 1")}});
-    const Uuid firstId = history().front().id;
+    const UUID firstID = history().front().id;
     copyText("other");
 
-    auto browser = workspace.makeApplication({"chromium", "Chromium", 300, ActivationPolicy::Regular});
+    auto browser = workspace.makeApplication({"chromium", "Chromium", 300, ActivationPolicy::regular});
     workspace.bringToFront(browser);
     copy({{std::string(type::string), bytesFromString("same")},
           {std::string(type::html), bytesFromString("<p>same</p>")}});
     auto items = history();
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].id, firstId); // renewed, on top
+    EXPECT_EQ(items[0].id, firstID); // renewed, on top
     EXPECT_EQ(items[0].createdAt, clock.now());
     EXPECT_EQ(items[0].sourceAppName, "Text Editor");             // keeps the first application
     EXPECT_EQ(stringFromBytes(*items[0].rtfData.get()), "rtf 1"); // no new RTF: the old one stays
@@ -308,7 +308,7 @@ TEST_F(ClipboardMonitorTest, CapsRichFlavoursAtOneMillionBytes)
     EXPECT_TRUE(log.contains("Monitor", "Skipping HTML flavor: 1000001 bytes over the 1000000 byte cap"));
 }
 
-TEST_F(ClipboardMonitorTest, ReadsHtmlFromAWebArchiveWhenThereIsNoHtml)
+TEST_F(ClipboardMonitorTest, ReadsHTMLFromAWebArchiveWhenThereIsNoHTML)
 {
     std::vector<Bytes> archivesRead;
     ClipboardMonitor withReader({pasteboard, workspace, settings, queue, clock}, [&](const Bytes& archive) {
@@ -333,12 +333,12 @@ TEST_F(ClipboardMonitorTest, ReadsHtmlFromAWebArchiveWhenThereIsNoHtml)
 
 TEST_F(ClipboardMonitorTest, WithoutAStoreNothingIsRecordedAndTheChangeIsNotRetried)
 {
-    monitor.setContext(nullptr);
+    monitor.setStore(nullptr);
     copyText("lost");
     copy({{std::string(type::png), Bytes{1}}});
     const long seen = pasteboard.changeCount();
     EXPECT_EQ(monitor.lastChangeCount(), seen);
-    monitor.setContext(store.get());
+    monitor.setStore(store.get());
     tick();
     EXPECT_TRUE(history().empty());
 }
@@ -354,7 +354,7 @@ TEST_F(ClipboardMonitorTest, NoFrontApplicationMeansNoSourceName)
 TEST_F(ClipboardMonitorTest, KeepsRecordingWhileTheStoreCannotSave)
 {
     auto quickToGiveUp = HistoryStore::open(dir / "clipboard.store", {false, true, 10}).value();
-    monitor.setContext(quickToGiveUp.get());
+    monitor.setStore(quickToGiveUp.get());
     {
         test::WriteLockHolder otherProcess(dir / "clipboard.store");
         copyText("while locked");

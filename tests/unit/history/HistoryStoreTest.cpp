@@ -56,7 +56,7 @@ TEST_F(HistoryStoreTest, KeepsEverySavedFieldAcrossCloseAndReopen)
     text.htmlData = bytesFromString("<b>Hello</b>");
     text.sourceAppName = "Text Editor";
     ClipboardItem image;
-    image.id = Uuid::random();
+    image.id = UUID::random();
     image.contentType = ClipboardContentType::image;
     image.imageData = Bytes{0x89, 'P', 'N', 'G', 0, 1, 2};
     image.createdAt = at(2.25);
@@ -201,7 +201,7 @@ TEST_F(HistoryStoreTest, InsertingAStoredRecordAgainKeepsItsBytes)
     original.rtfData = bytesFromString("stored rtf");
     original.htmlData = bytesFromString("stored html");
     ClipboardItem picture;
-    picture.id = Uuid::random();
+    picture.id = UUID::random();
     picture.contentType = ClipboardContentType::image;
     picture.imageData = Bytes{0x89, 'P', 'N', 'G', 7};
     picture.createdAt = at(1);
@@ -309,7 +309,7 @@ TEST_F(HistoryStoreTest, TwoConnectionsShareTheFile)
     app->insert(makeTextItem("from the app", at(0)));
     ASSERT_TRUE(app->save().ok());
     EXPECT_EQ(texts(tool->fetch(newest())), std::vector<std::string>{"from the app"});
-    const Uuid id = tool->fetch(newest())->front().id;
+    const UUID id = tool->fetch(newest())->front().id;
     tool->remove(id);
     ASSERT_TRUE(tool->save().ok());
     EXPECT_TRUE(app->fetch(newest())->empty());

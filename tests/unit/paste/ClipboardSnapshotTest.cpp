@@ -48,10 +48,10 @@ TEST(ClipboardSnapshot, LiveReadsEveryFlavourUncapped)
 {
     FakePasteboard pasteboard;
     const Bytes tiff = {'I', 'I', '*', 0};
-    const Bytes bigRtf(2'000'000, 'r');
+    const Bytes bigRTF(2'000'000, 'r');
     pasteboard.writeFromOtherApp({{std::string(type::tiff), tiff},
                                   {std::string(type::webArchive), bytesFromString("archive")},
-                                  {std::string(type::rtf), bigRtf}});
+                                  {std::string(type::rtf), bigRTF}});
     const auto snapshot = ClipboardSnapshot::live(pasteboard);
     EXPECT_EQ(snapshot.imageData, tiff);
     EXPECT_EQ(snapshot.webArchive, bytesFromString("archive"));

@@ -1,8 +1,8 @@
 #include "paste/FrontAppPaster.h"
 
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 #include "base/ManualMainQueue.h"
-#include "platform/fake/FakeHud.h"
+#include "platform/fake/FakeHUD.h"
 #include "platform/fake/FakeKeyEventPoster.h"
 #include "platform/fake/FakeWorkspace.h"
 
@@ -27,16 +27,16 @@ protected:
     ManualMainQueue queue{clock};
     FakeWorkspace workspace{queue};
     FakeKeyEventPoster keys;
-    FakeHud hud;
+    FakeHUD hud;
     FrontAppPaster paster{workspace, keys, queue, hud};
     std::shared_ptr<FakeRunningApplication> ownWindow =
-        workspace.makeApplication({applicationId, "Brimla Clipboard", 1, ActivationPolicy::Accessory});
+        workspace.makeApplication({applicationID, "Brimla Clipboard", 1, ActivationPolicy::accessory});
     std::shared_ptr<FakeRunningApplication> editor =
-        workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 42, ActivationPolicy::Regular});
+        workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 42, ActivationPolicy::regular});
     std::vector<double> pasteTimes;
 };
 
-const FakeHud::Message notInFront{"Result is on the clipboard \u2014 press \u2318V to paste", true, true};
+const FakeHUD::Message notInFront{"Result is on the clipboard \u2014 press \u2318V to paste", true, true};
 
 TEST_F(FrontAppPasterTest, PastesAtTheFirstCheckThatFindsTheTargetInFront)
 {
@@ -71,19 +71,19 @@ TEST_F(FrontAppPasterTest, TheTargetIsInFrontByItsWindowOrItsKnownProcess)
         SCOPED_TRACE(c.what);
         FakeWorkspace workspace{queue};
         FakeKeyEventPoster keys;
-        FakeHud hud;
+        FakeHUD hud;
         FrontAppPaster paster{workspace, keys, queue, hud};
         auto front = workspace.makeApplication(
-            {"xterm", "XTerm", c.frontProcess, ActivationPolicy::Regular, c.frontWindow});
+            {"xterm", "XTerm", c.frontProcess, ActivationPolicy::regular, c.frontWindow});
         auto target = workspace.makeApplication(
-            {"xterm", "XTerm", c.targetProcess, ActivationPolicy::Regular, c.targetWindow});
+            {"xterm", "XTerm", c.targetProcess, ActivationPolicy::regular, c.targetWindow});
         workspace.bringToFront(front);
         workspace.setActivationDelay(-1); // the front one stays in front
         paster.activateAndPaste(target, FrontAppPaster::pickerDelay);
         queue.advance(1.0);
         EXPECT_EQ(keys.postedChords().size(), c.pasted ? 1u : 0u);
         EXPECT_EQ(hud.messages(),
-                  c.pasted ? std::vector<FakeHud::Message>{} : std::vector<FakeHud::Message>{notInFront});
+                  c.pasted ? std::vector<FakeHUD::Message>{} : std::vector<FakeHUD::Message>{notInFront});
     }
 }
 
@@ -94,7 +94,7 @@ TEST_F(FrontAppPasterTest, GivesUpAfterFiveChecksAndTellsTheUser)
     queue.advance(0.08 + 5 * 0.08 - 0.001);
     EXPECT_TRUE(hud.messages().empty()); // the fifth check is still to come
     queue.advance(0.002);
-    EXPECT_EQ(hud.messages(), std::vector<FakeHud::Message>{notInFront});
+    EXPECT_EQ(hud.messages(), std::vector<FakeHUD::Message>{notInFront});
     queue.advance(5.0);
     EXPECT_TRUE(keys.postedChords().empty());
     EXPECT_EQ(hud.messages().size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(FrontAppPasterTest, ATargetThatQuitIsNotActivated)
     queue.advance(1.0);
     EXPECT_EQ(editor->activationRequests(), 0);
     EXPECT_TRUE(keys.postedChords().empty());
-    EXPECT_EQ(hud.messages(), std::vector<FakeHud::Message>{notInFront});
+    EXPECT_EQ(hud.messages(), std::vector<FakeHUD::Message>{notInFront});
 }
 
 TEST_F(FrontAppPasterTest, TwoPastesRunSideBySide)

@@ -1,6 +1,6 @@
 #include "paste/LastActiveApp.h"
 
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 #include "base/ManualMainQueue.h"
 #include "platform/fake/FakeWorkspace.h"
 
@@ -19,17 +19,17 @@ protected:
 
     ManualClock clock;
     ManualMainQueue queue{clock};
-    FakeWorkspace workspace{queue, applicationId};
+    FakeWorkspace workspace{queue, applicationID};
     std::shared_ptr<FakeRunningApplication> editor =
-        workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 10, ActivationPolicy::Regular});
+        workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 10, ActivationPolicy::regular});
     std::shared_ptr<FakeRunningApplication> browser =
-        workspace.makeApplication({"chromium", "Chromium", 11, ActivationPolicy::Regular});
+        workspace.makeApplication({"chromium", "Chromium", 11, ActivationPolicy::regular});
     std::shared_ptr<FakeRunningApplication> ownWindow =
-        workspace.makeApplication({applicationId, "Brimla Clipboard", 12, ActivationPolicy::Regular});
+        workspace.makeApplication({applicationID, "Brimla Clipboard", 12, ActivationPolicy::regular});
     std::shared_ptr<FakeRunningApplication> panel =
-        workspace.makeApplication({"panel", "Panel", 13, ActivationPolicy::Accessory});
+        workspace.makeApplication({"panel", "Panel", 13, ActivationPolicy::accessory});
     std::shared_ptr<FakeRunningApplication> unnamed =
-        workspace.makeApplication({std::nullopt, std::nullopt, 14, ActivationPolicy::Regular});
+        workspace.makeApplication({std::nullopt, std::nullopt, 14, ActivationPolicy::regular});
     LastActiveApp tracker{workspace, queue};
 };
 

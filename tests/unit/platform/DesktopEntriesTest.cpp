@@ -52,7 +52,7 @@ TEST_F(DesktopEntriesTest, FindsEntriesByWindowClass)
     EXPECT_EQ(entries.forWindowClass("KeePassXC", "chromium")->id, "org.keepassxc.KeePassXC");
     EXPECT_FALSE(entries.forWindowClass("Unknown", "chromium"));
     EXPECT_EQ(entries.forWindowClass("", "chromium")->id, "chromium");
-    EXPECT_EQ(DesktopEntries({user, system}, "C").forId("org.gnome.TextEditor")->name, "Text Editor");
+    EXPECT_EQ(DesktopEntries({user, system}, "C").forID("org.gnome.TextEditor")->name, "Text Editor");
 }
 
 } // namespace

@@ -17,19 +17,19 @@ void QtMainQueue::post(Task task)
         this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
 }
 
-MainQueue::TimerId QtMainQueue::postAfter(double seconds, Task task)
+MainQueue::TimerID QtMainQueue::postAfter(double seconds, Task task)
 {
     const int milliseconds = static_cast<int>(std::lround(std::max(0.0, seconds) * 1000.0));
     const int qtTimer = startTimer(milliseconds, Qt::PreciseTimer);
     if (qtTimer == 0)
         return 0; // no event loop on this thread; nothing will run
-    const TimerId id = m_nextId++;
+    const TimerID id = m_nextID++;
     m_delayed.emplace(id, Delayed{qtTimer, std::move(task)});
     m_byQtTimer.emplace(qtTimer, id);
     return id;
 }
 
-void QtMainQueue::cancel(TimerId id)
+void QtMainQueue::cancel(TimerID id)
 {
     const auto it = m_delayed.find(id);
     if (it == m_delayed.end())

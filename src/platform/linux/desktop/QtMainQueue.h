@@ -19,8 +19,8 @@ public:
     ~QtMainQueue() override;
 
     void post(Task task) override;
-    TimerId postAfter(double seconds, Task task) override;
-    void cancel(TimerId id) override;
+    TimerID postAfter(double seconds, Task task) override;
+    void cancel(TimerID id) override;
     bool isMainThread() const override;
 
 protected:
@@ -34,9 +34,9 @@ private:
 
     // By our id, which is never reused (Qt reuses its timer ids, so a stale id could cancel a
     // newer task); the second map finds a task from Qt's id.
-    std::map<TimerId, Delayed> m_delayed;
-    std::map<int, TimerId> m_byQtTimer;
-    TimerId m_nextId = 1;
+    std::map<TimerID, Delayed> m_delayed;
+    std::map<int, TimerID> m_byQtTimer;
+    TimerID m_nextID = 1;
 };
 
 } // namespace brimla

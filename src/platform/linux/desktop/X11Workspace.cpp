@@ -23,7 +23,7 @@ public:
         std::optional<std::string> identifier;
         std::optional<std::string> name;
         int pid = 0;
-        ActivationPolicy policy = ActivationPolicy::Regular;
+        ActivationPolicy policy = ActivationPolicy::regular;
     };
 
     X11RunningApplication(std::shared_ptr<X11Connection> x11, xcb_window_t window, Details details)
@@ -125,11 +125,11 @@ std::shared_ptr<RunningApplication> X11Workspace::applicationForWindow(std::uint
     }
     if (details.pid == getpid()) {
         details.identifier = m_ownIdentifier;
-    } else if (auto applicationId = m_x11->stringProperty(window, "_GTK_APPLICATION_ID");
-               applicationId && !applicationId->empty()) {
-        details.identifier = *applicationId;
+    } else if (auto applicationID = m_x11->stringProperty(window, "_GTK_APPLICATION_ID");
+               applicationID && !applicationID->empty()) {
+        details.identifier = *applicationID;
     }
-    const auto entry = details.identifier ? m_desktopEntries.forId(*details.identifier)
+    const auto entry = details.identifier ? m_desktopEntries.forID(*details.identifier)
                                           : m_desktopEntries.forWindowClass(windowClass, instance);
     if (!details.identifier) {
         if (entry)
@@ -146,18 +146,18 @@ std::shared_ptr<RunningApplication> X11Workspace::applicationForWindow(std::uint
     const auto types = m_x11->atomListProperty(window, "_NET_WM_WINDOW_TYPE");
     if (!types.empty() && types.front() != m_x11->atom("_NET_WM_WINDOW_TYPE_NORMAL") &&
         types.front() != m_x11->atom("_NET_WM_WINDOW_TYPE_DIALOG"))
-        details.policy = ActivationPolicy::Accessory;
+        details.policy = ActivationPolicy::accessory;
     return std::make_shared<X11RunningApplication>(m_x11, window, std::move(details));
 }
 
-Workspace::ObserverId X11Workspace::addActivationObserver(ActivationObserver observer)
+Workspace::ObserverID X11Workspace::addActivationObserver(ActivationObserver observer)
 {
-    const ObserverId id = m_nextObserverId++;
+    const ObserverID id = m_nextObserverID++;
     m_observers.emplace(id, std::move(observer));
     return id;
 }
 
-void X11Workspace::removeActivationObserver(ObserverId id)
+void X11Workspace::removeActivationObserver(ObserverID id)
 {
     m_observers.erase(id);
 }

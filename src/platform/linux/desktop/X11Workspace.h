@@ -24,8 +24,8 @@ public:
 
     bool isConnected() const;
     std::shared_ptr<RunningApplication> frontmostApplication() override;
-    ObserverId addActivationObserver(ActivationObserver observer) override;
-    void removeActivationObserver(ObserverId id) override;
+    ObserverID addActivationObserver(ActivationObserver observer) override;
+    void removeActivationObserver(ObserverID id) override;
     std::string ownBundleIdentifier() const override { return m_ownIdentifier; }
 
     // The application a top-level window belongs to; nullptr when the window is gone.
@@ -38,8 +38,8 @@ private:
     std::string m_ownIdentifier;
     std::shared_ptr<X11Connection> m_x11;
     DesktopEntries m_desktopEntries;
-    std::map<ObserverId, ActivationObserver> m_observers;
-    ObserverId m_nextObserverId = 1;
+    std::map<ObserverID, ActivationObserver> m_observers;
+    ObserverID m_nextObserverID = 1;
     std::uint32_t m_lastActiveWindow = 0;
     Lifetime m_lifetime; // posted notifications check it, so none runs after the workspace is gone
 };

@@ -1,7 +1,7 @@
 #include "platform/linux/files/DesktopEntries.h"
 
 #include "base/Text.h"
-#include "platform/linux/files/XdgPaths.h"
+#include "platform/linux/files/XDGPaths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,7 +85,7 @@ void DesktopEntries::load() const
             if (file.path().extension() != ".desktop")
                 continue;
             const std::string id = file.path().stem().string();
-            if (m_byLowerId.count(text::asciiLowercased(id)))
+            if (m_byLowerID.count(text::asciiLowercased(id)))
                 continue; // an entry in a more important folder wins
             std::ifstream in(file.path());
             std::string line, name, windowClass;
@@ -119,17 +119,17 @@ void DesktopEntries::load() const
                 }
             }
             Entry entry{id, name.empty() ? id : name};
-            m_byLowerId.emplace(text::asciiLowercased(id), entry);
+            m_byLowerID.emplace(text::asciiLowercased(id), entry);
             if (!windowClass.empty())
                 m_byWindowClass.emplace(text::asciiLowercased(windowClass), entry);
         }
     }
 }
 
-std::optional<DesktopEntries::Entry> DesktopEntries::forId(const std::string& id) const
+std::optional<DesktopEntries::Entry> DesktopEntries::forID(const std::string& id) const
 {
     load();
-    if (auto it = m_byLowerId.find(text::asciiLowercased(id)); it != m_byLowerId.end())
+    if (auto it = m_byLowerID.find(text::asciiLowercased(id)); it != m_byLowerID.end())
         return it->second;
     return std::nullopt;
 }
@@ -145,13 +145,13 @@ std::optional<DesktopEntries::Entry> DesktopEntries::forWindowClass(const std::s
             continue;
         if (auto it = m_byWindowClass.find(text::asciiLowercased(name)); it != m_byWindowClass.end())
             return it->second;
-        if (auto entry = forId(name))
+        if (auto entry = forID(name))
             return entry;
         // Reverse-domain ids: class "KeePassXC" is "org.keepassxc.KeePassXC".
         const std::string suffix = "." + text::asciiLowercased(name);
-        for (const auto& [lowerId, entry] : m_byLowerId) {
-            if (lowerId.size() > suffix.size() &&
-                lowerId.compare(lowerId.size() - suffix.size(), suffix.size(), suffix) == 0)
+        for (const auto& [lowerID, entry] : m_byLowerID) {
+            if (lowerID.size() > suffix.size() &&
+                lowerID.compare(lowerID.size() - suffix.size(), suffix.size(), suffix) == 0)
                 return entry;
         }
     }

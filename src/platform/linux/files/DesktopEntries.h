@@ -26,7 +26,7 @@ public:
     // The entry whose StartupWMClass is the window class, else whose id is the class ignoring case,
     // else whose id ends in "." + the class. The instance is used only when there is no class.
     std::optional<Entry> forWindowClass(const std::string& windowClass, const std::string& instance) const;
-    std::optional<Entry> forId(const std::string& id) const;
+    std::optional<Entry> forID(const std::string& id) const;
 
 private:
     void load() const;
@@ -34,7 +34,7 @@ private:
     std::vector<std::filesystem::path> m_dataFolders;
     std::string m_language;
     mutable bool m_loaded = false;
-    mutable std::map<std::string, Entry> m_byLowerId;
+    mutable std::map<std::string, Entry> m_byLowerID;
     mutable std::map<std::string, Entry> m_byWindowClass;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/linux/secrets/LibsecretStore.h"
 
-#include "base/ApplicationId.h"
+#include "base/ApplicationID.h"
 #include "base/Log.h"
 
 #include <libsecret/secret.h>
@@ -18,7 +18,7 @@ const Logger& keychainLog()
 const SecretSchema* schema()
 {
     static const SecretSchema schema = {
-        applicationId,
+        applicationID,
         SECRET_SCHEMA_NONE,
         {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
         0,

@@ -3,7 +3,7 @@
 
 #include "convert/markdown/HTMLToMarkdown.h"
 
-#include "convert/html/HtmlTree.h"
+#include "convert/html/HTMLTree.h"
 #include "support/ExampleFile.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -62,7 +62,7 @@ const test::Examples<Example>& examples()
 
 std::string toMarkdown(std::string_view html)
 {
-    return HTMLToMarkdown::convert(HtmlDocument::parse(html));
+    return HTMLToMarkdown::convert(HTMLDocument::parse(html));
 }
 
 class HTMLToMarkdownExamples : public testing::TestWithParam<Example> {};
@@ -83,7 +83,7 @@ TEST(HTMLToMarkdownExamplesFile, EveryExampleIsWellFormed)
     EXPECT_GT(examples().examples.size(), 0u);
 }
 
-TEST(HTMLToMarkdown, TakesUntidyClipboardHtmlInStride)
+TEST(HTMLToMarkdown, TakesUntidyClipboardHTMLInStride)
 {
     using namespace std::string_literals;
     // LibreOffice ends its HTML with a NUL byte; a browser's fragment names no character set.
@@ -103,7 +103,7 @@ long expectAllTextKept(const std::string& opening, const std::string& closing)
         html += opening + "x";
     for (int i = 0; i < 100'000; ++i)
         html += closing;
-    const HtmlDocument document = HtmlDocument::parse(html);
+    const HTMLDocument document = HTMLDocument::parse(html);
     const std::string kept = document.root().textContent();
     const std::string markdown = HTMLToMarkdown::convert(document);
     const long levels = std::count(kept.begin(), kept.end(), 'x');
@@ -125,7 +125,7 @@ TEST(HTMLToMarkdown, DeepNestingIsWalkedWithABoundedStack)
              {"<h2><i>", "</i></h2>"},
              {"<a href=u>", "</a>"},
          })
-        EXPECT_GE(expectAllTextKept(opening, closing), HtmlDocument::maxDepth() / 4) << opening;
+        EXPECT_GE(expectAllTextKept(opening, closing), HTMLDocument::maxDepth() / 4) << opening;
 }
 
 // Structure is kept as deep as the parser nests: links, emphasis and lists far down keep their form.
@@ -143,7 +143,7 @@ TEST(HTMLToMarkdown, StructureIsKeptAsDeepAsTheParserNests)
     const std::string markdown = toMarkdown(html);
     EXPECT_TRUE(markdown.starts_with("- item0\n  - item1\n    - item2\n")) << markdown.substr(0, 80);
     // Each list takes two levels (ul, li): every item the parser kept is a list line of its own.
-    const std::string last = "item" + std::to_string(HtmlDocument::maxDepth() / 2 - 2);
+    const std::string last = "item" + std::to_string(HTMLDocument::maxDepth() / 2 - 2);
     const std::string lastLine = markdown.substr(markdown.rfind('\n') + 1);
     EXPECT_TRUE(lastLine.ends_with("- " + last)) << lastLine;
 }

@@ -148,7 +148,7 @@ TEST(MarkdownPatternsTest, ClosingHeadingHashes)
 }
 
 // The matchers and the inline pass take \s (ICU) and "white space" to be the same class.
-TEST(MarkdownPatternsTest, IcuWhiteSpaceIsTheSpacesAndNewlinesClass)
+TEST(MarkdownPatternsTest, ICUWhiteSpaceIsTheSpacesAndNewlinesClass)
 {
     const Regex whiteSpace(R"(^\s$)");
     for (char32_t c = 0; c < 0x10000; ++c) {
@@ -172,7 +172,7 @@ std::string randomText(std::mt19937& random, const std::vector<std::string>& pie
 
 // Texts with combining marks, emoji sequences, flags, Hangul jamo, a conjunct and a prepended mark
 // take the ICU path; Latin letters and punctuation alone take the walk over scalars.
-TEST(MarkdownCharactersTest, BoundariesAreIcuCharacterBoundaries)
+TEST(MarkdownCharactersTest, BoundariesAreICUCharacterBoundaries)
 {
     const std::vector<std::string> pieces = {
         "a",      "*",      " ",          "\r",         "\n",     "\t",      "\u00E9",

@@ -1,11 +1,11 @@
 // Markdown → HTML document → rich text → RTF → rich text gives the rich text it started from: what
 // the RTF writer puts on the clipboard reads back through the RTF reader unchanged.
 
-#include "convert/html/HtmlTree.h"
 #include "convert/WriteRich.h"
-#include "convert/rich/HtmlImporter.h"
-#include "convert/rich/RtfReader.h"
-#include "convert/rich/RtfWriter.h"
+#include "convert/html/HTMLTree.h"
+#include "convert/rich/HTMLImporter.h"
+#include "convert/rich/RTFReader.h"
+#include "convert/rich/RTFWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +27,15 @@ void PrintTo(const RoundTripCase& roundTrip, std::ostream* out)
 
 class RichRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
-TEST_P(RichRoundTrip, RtfReadsBackToTheSameRichText)
+TEST_P(RichRoundTrip, RTFReadsBackToTheSameRichText)
 {
-    const AttributedString imported = importHtml(richHtmlDocument(GetParam().markdown));
+    const AttributedString imported = importHTML(richHTMLDocument(GetParam().markdown));
     const std::string expected = describe(imported);
     for (const std::string& piece : GetParam().described)
         EXPECT_NE(expected.find(piece), std::string::npos) << piece << " not in\n" << expected;
 
-    const std::string rtf = writeRtf(imported);
-    const std::optional<AttributedString> read = readRtf(rtf);
+    const std::string rtf = writeRTF(imported);
+    const std::optional<AttributedString> read = readRTF(rtf);
     ASSERT_TRUE(read) << rtf;
     EXPECT_EQ(describe(*read), expected) << rtf;
     EXPECT_EQ(read->string(), imported.string());

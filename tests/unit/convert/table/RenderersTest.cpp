@@ -128,7 +128,7 @@ TEST(JSONRendererTest, RendersOneObjectPerRow)
     EXPECT_EQ(JSONRenderer::render(ParsedTable(std::nullopt, {}, ParsedTable::Source::ai)), "[]");
 }
 
-TEST(JSONRendererTest, QuotesOnlyWhatJsonRequires)
+TEST(JSONRendererTest, QuotesOnlyWhatJSONRequires)
 {
     struct Case {
         std::string text;

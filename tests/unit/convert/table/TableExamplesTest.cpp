@@ -1,7 +1,7 @@
 // Runs every example of tests/data/tables/examples.md: the input through the table parser, the
 // table through both renderers. The file's own introduction describes its format.
 
-#include "convert/html/HtmlTree.h"
+#include "convert/html/HTMLTree.h"
 #include "convert/table/JSONRenderer.h"
 #include "convert/table/MarkdownTableRenderer.h"
 #include "convert/table/TableParser.h"
@@ -71,7 +71,7 @@ TEST_P(TableExamplesTest, ParsesAndRenders)
     SCOPED_TRACE(testing::Message() << example << ": " << example.heading);
     std::optional<ParsedTable> table;
     if (example.kind == "html")
-        table = TableParser::table(HtmlDocument::parse(example.input));
+        table = TableParser::table(HTMLDocument::parse(example.input));
     else
         table = TableParser::parse(example.input);
 

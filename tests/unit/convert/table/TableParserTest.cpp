@@ -4,7 +4,7 @@
 #include "convert/table/TableParser.h"
 
 #include "base/Regex.h"
-#include "convert/html/HtmlTree.h"
+#include "convert/html/HTMLTree.h"
 #include "convert/table/TableParserDetail.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ using Source = ParsedTable::Source;
 
 std::optional<ParsedTable> htmlTable(const std::string& html)
 {
-    return TableParser::table(HtmlDocument::parse(html));
+    return TableParser::table(HTMLDocument::parse(html));
 }
 
 std::string repeat(std::string_view text, int times)
@@ -32,9 +32,9 @@ std::string repeat(std::string_view text, int times)
     return repeated;
 }
 
-std::string cellTextOf(const std::string& cellHtml)
+std::string cellTextOf(const std::string& cellHTML)
 {
-    const HtmlDocument document = HtmlDocument::parse("<table><tr><td>" + cellHtml + "</td></tr></table>");
+    const HTMLDocument document = HTMLDocument::parse("<table><tr><td>" + cellHTML + "</td></tr></table>");
     return cellText(document.elements("td").at(0));
 }
 
@@ -343,7 +343,7 @@ TEST(TableParserFinishTest, LooksLikeHeader)
         EXPECT_EQ(looksLikeHeader(c.rows), c.header) << c.what;
 }
 
-TEST(TableParserHtmlTest, SpanValues)
+TEST(TableParserHTMLTest, SpanValues)
 {
     // A colspan of 2 on the first header cell shifts "b" to the third column.
     struct Case {
@@ -366,7 +366,7 @@ TEST(TableParserHtmlTest, SpanValues)
     }
 }
 
-TEST(TableParserHtmlTest, RowspanAndColspanTogether)
+TEST(TableParserHTMLTest, RowspanAndColspanTogether)
 {
     const std::optional<ParsedTable> table =
         htmlTable("<table>"
@@ -381,7 +381,7 @@ TEST(TableParserHtmlTest, RowspanAndColspanTogether)
               (Grid{{"a", "b", "", "c"}, {"d", "", "", "e"}, {"f", "", "", ""}, {"g", "h", "i", "j"}}));
 }
 
-TEST(TableParserHtmlTest, CellText)
+TEST(TableParserHTMLTest, CellText)
 {
     EXPECT_EQ(cellTextOf("one<br>two"), "one\ntwo");
     EXPECT_EQ(cellTextOf("<p>a<br></p>b"), "a\nb"); // the p's last child already reads as LF
@@ -392,16 +392,16 @@ TEST(TableParserHtmlTest, CellText)
     EXPECT_EQ(cellTextOf(""), "");
 }
 
-TEST(TableParserHtmlTest, TablesAreInnermostMostRowsFirstInDocumentOrder)
+TEST(TableParserHTMLTest, TablesAreInnermostMostRowsFirstInDocumentOrder)
 {
-    const HtmlDocument document =
-        HtmlDocument::parse("<table id=outer><tr><td>"
+    const HTMLDocument document =
+        HTMLDocument::parse("<table id=outer><tr><td>"
                             "<table id=one><tr><td>1</td></tr></table>"
                             "</td></tr></table>"
                             "<table id=two><tr><td>2</td></tr><tr><td>2</td></tr></table>"
                             "<table id=three><tr><td>3</td></tr></table>");
     Strings ids;
-    for (HtmlNode table : TableParser::tables(document))
+    for (HTMLNode table : TableParser::tables(document))
         ids.push_back(table.attribute("id").value_or(""));
     EXPECT_EQ(ids, (Strings{"two", "one", "three"}));
     EXPECT_FALSE(htmlTable("<p>no table</p>").has_value());

@@ -1,0 +1,113 @@
+#include "ai/CurlHTTPTransport.h"
+
+#include "ai/AIEndpoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+#ifndef BRIMLA_VERSION
+#define BRIMLA_VERSION "0"
+#endif
+
+namespace brimla {
+
+namespace {
+
+struct EasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target)
+{
+    auto* body = static_cast<Bytes*>(target);
+    const std::size_t length = size * count;
+    body->insert(body->end(), data, data + length);
+    return length;
+}
+
+int checkAbort(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+// At least a millisecond: libcurl reads 0 as "no limit".
+long timeoutMilliseconds(double seconds)
+{
+    const double milliseconds = std::ceil(seconds * 1000.0);
+    if (!(milliseconds >= 1.0))
+        return 1;
+    return static_cast<long>(std::min(milliseconds, 1e9));
+}
+
+} // namespace
+
+CurlHTTPTransport::CurlHTTPTransport()
+{
+    // Once per process, before any thread makes a handle; never cleaned up, as other threads may
+    // still be sending when the process ends.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+AIResult<HTTPResponse> CurlHTTPTransport::post(const HTTPRequest& request)
+{
+    if (std::optional<std::string> refusal = urlRefusal(request.url))
+        return TransportError{*refusal};
+
+    const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!curl)
+        return TransportError{curl_easy_strerror(CURLE_FAILED_INIT)};
+
+    curl_slist* rawHeaders = nullptr;
+    for (const auto& [name, value] : request.headers) {
+        // "Name;" is libcurl's way to send a header with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        rawHeaders = curl_slist_append(rawHeaders, line.c_str());
+    }
+    // Send the body at once rather than wait for a "100 Continue" on large image requests.
+    rawHeaders = curl_slist_append(rawHeaders, "Expect:");
+    const std::unique_ptr<curl_slist, ListDeleter> headers(rawHeaders);
+
+    Bytes body;
+    char errorText[CURL_ERROR_SIZE] = {};
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https,http");
+    // Sent as built: a Gemini model id must not have "." segments folded away.
+    curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "BrimlaClipboard/" BRIMLA_VERSION);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeout));
+    // Worker threads: no signals for name resolution time-outs.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    if (request.abort) {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkAbort);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abort));
+    }
+
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK)
+        return TransportError{errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code))};
+
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return HTTPResponse{static_cast<int>(status), std::move(body)};
+}
+
+} // namespace brimla

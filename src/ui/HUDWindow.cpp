@@ -1,0 +1,140 @@
+#include "ui/HUDWindow.h"
+
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace brimla {
+
+namespace {
+
+Rect toRect(const QRect& rect)
+{
+    return {static_cast<double>(rect.x()), static_cast<double>(rect.y()), static_cast<double>(rect.width()),
+            static_cast<double>(rect.height())};
+}
+
+QColor toQColor(const Color& color)
+{
+    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
+                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
+}
+
+} // namespace
+
+HUDWindow::HUDWindow(QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+      m_animation(this, "windowOpacity")
+{
+    setObjectName("HUDWindow");
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&m_animation, &QAbstractAnimation::finished, this, [this] { finishAnimation(); });
+}
+
+HUDWindow::~HUDWindow() = default;
+
+QFont HUDWindow::labelFont()
+{
+    QFont font = QGuiApplication::font();
+    // The HUD's sizes are all in device-independent pixels, and so is its font: a point size would
+    // grow with the display's dots per inch while the insets and the margin stay.
+    font.setPixelSize(14);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+Size HUDWindow::measureLabel(const std::string& message)
+{
+    const QSizeF size = QFontMetricsF(labelFont()).size(0, QString::fromStdString(message));
+    // Whole pixels, so that the panel's edges fall on pixel boundaries.
+    return {std::ceil(size.width()), std::ceil(size.height())};
+}
+
+std::vector<HUDScreen> HUDWindow::screens()
+{
+    std::vector<HUDScreen> result;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        result.push_back({toRect(primary->geometry()), toRect(primary->availableGeometry())});
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            result.push_back({toRect(screen->geometry()), toRect(screen->availableGeometry())});
+    }
+    return result;
+}
+
+Point HUDWindow::pointerLocation()
+{
+    const QPoint position = QCursor::pos();
+    return {static_cast<double>(position.x()), static_cast<double>(position.y())};
+}
+
+HUDSurface::PanelID HUDWindow::present(const HUDPanel& panel)
+{
+    m_animation.stop();
+    m_completion = nullptr;
+    m_panel = panel;
+    m_shown = ++m_lastID;
+    setGeometry(static_cast<int>(std::lround(panel.frame.x)), static_cast<int>(std::lround(panel.frame.y)),
+                static_cast<int>(std::lround(panel.frame.width)),
+                static_cast<int>(std::lround(panel.frame.height)));
+    setWindowOpacity(0.0);
+    show();
+    raise();
+    update();
+    return m_shown;
+}
+
+void HUDWindow::animateAlpha(PanelID panel, double alpha, double seconds, std::function<void()> completion)
+{
+    if (panel == 0 || panel != m_shown)
+        return;
+    m_animation.stop();
+    m_completion = std::move(completion);
+    m_animation.setStartValue(windowOpacity());
+    m_animation.setEndValue(alpha);
+    m_animation.setDuration(std::max(0, static_cast<int>(std::lround(seconds * 1000))));
+    m_animation.start();
+}
+
+void HUDWindow::orderOut(PanelID panel)
+{
+    if (panel == 0 || panel != m_shown)
+        return;
+    m_animation.stop();
+    m_completion = nullptr;
+    m_shown = 0;
+    hide();
+}
+
+void HUDWindow::finishAnimation()
+{
+    // Taken out first: the completion may present or order out a panel.
+    if (const std::function<void()> completion = std::exchange(m_completion, nullptr))
+        completion();
+}
+
+void HUDWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toQColor(m_panel.background));
+    painter.drawRoundedRect(QRectF(rect()), m_panel.cornerRadius, m_panel.cornerRadius);
+
+    const Rect& label = m_panel.labelFrame;
+    painter.setPen(Qt::white);
+    painter.setFont(labelFont());
+    painter.drawText(QRectF(label.x, label.y, label.width, label.height), Qt::AlignCenter,
+                     QString::fromStdString(m_panel.message));
+}
+
+} // namespace brimla

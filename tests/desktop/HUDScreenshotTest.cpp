@@ -1,0 +1,201 @@
+// The HUD and the selection overlay on a real X display: screenshots of each are saved under
+// <build>/artifacts/ and their pixels checked.
+
+#include "overlay/HUDController.h"
+#include "platform/linux/desktop/QtMainQueue.h"
+#include "support/DesktopSupport.h"
+#include "support/Process.h"
+#include "ui/HUDWindow.h"
+#include "ui/SelectionOverlay.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWindow>
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace brimla {
+namespace {
+
+using test::waitUntil;
+
+bool isOnScreen(QWidget& widget)
+{
+    return widget.isVisible() && widget.windowHandle() && widget.windowHandle()->isExposed();
+}
+
+// What the X server shows in the widget's area, after the widget has painted.
+QImage screenshot(QWidget& widget, const std::string& artifactName)
+{
+    widget.repaint();
+    const QRect frame = widget.geometry();
+    const QImage image =
+        widget.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    const std::filesystem::path artifacts = test::builtProgram("artifacts");
+    std::filesystem::create_directories(artifacts);
+    EXPECT_TRUE(image.save(QString::fromStdString((artifacts / artifactName).string())));
+    return image;
+}
+
+// True when some pixel in the area is near white.
+bool hasWhitePixel(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::min({pixel.red(), pixel.green(), pixel.blue()}) > 200)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A white window under everything, so that dark and translucent pixels stand out.
+class Backdrop {
+public:
+    Backdrop() : m_window(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint)
+    {
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating);
+        m_window.setAutoFillBackground(true);
+        QPalette palette = m_window.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        m_window.setPalette(palette);
+        m_window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        m_window.show();
+        EXPECT_TRUE(waitUntil([this] { return isOnScreen(m_window); }));
+    }
+
+private:
+    QWidget m_window;
+};
+
+class HUDScreenshotTest : public ::testing::Test {
+protected:
+    Backdrop backdrop;
+    QtMainQueue queue;
+    HUDWindow window;
+    HUDController hud{queue, window};
+};
+
+TEST_F(HUDScreenshotTest, NormalAndErrorMessagesAreDrawnNearTheBottomOfTheScreen)
+{
+    struct Case {
+        const char* artifact;
+        const char* message;
+        bool isError;
+    };
+    const Case cases[] = {
+        {"hud-normal.png", "Captured 42 chars", false},
+        {"hud-error.png", "No text found", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.artifact);
+        hud.show(c.message, c.isError, false);
+        ASSERT_TRUE(waitUntil([this] { return isOnScreen(window) && window.windowOpacity() >= 1.0; }));
+        const QImage shot = screenshot(window, c.artifact);
+
+        const QRect frame = window.geometry();
+        const QRect visible = window.screen()->availableGeometry();
+        EXPECT_NEAR(frame.center().x(), visible.center().x(), 1);
+        EXPECT_EQ(frame.y() + frame.height(), visible.y() + visible.height() - 80);
+
+        // The middle of the left edge, inside the inset where no text is drawn.
+        const QColor edge = shot.pixelColor(4, shot.height() / 2);
+        if (c.isError) {
+            EXPECT_GT(edge.red(), 200) << edge.name().toStdString();
+            EXPECT_LT(edge.green(), 100) << edge.name().toStdString();
+            EXPECT_LT(edge.blue(), 100) << edge.name().toStdString();
+        } else {
+            EXPECT_LT(std::max({edge.red(), edge.green(), edge.blue()}), 80) << edge.name().toStdString();
+        }
+        EXPECT_TRUE(hasWhitePixel(shot, QRect(16, 8, shot.width() - 32, shot.height() - 16)));
+
+        // The window's own pixels keep their alpha, whatever the screen does with it.
+        const QImage own = window.grab().toImage();
+        EXPECT_EQ(own.pixelColor(0, 0).alpha(), 0); // a rounded corner
+        EXPECT_NEAR(own.pixelColor(4, own.height() / 2).alpha(), c.isError ? 255 : 217, 1);
+    }
+}
+
+TEST_F(HUDScreenshotTest, AnAutoHidingMessageLeavesTheScreen)
+{
+    hud.show("Copied", false, true);
+    ASSERT_TRUE(waitUntil([this] { return isOnScreen(window); }));
+    EXPECT_TRUE(waitUntil([this] { return !hud.isVisible() && !window.isVisible(); }));
+    EXPECT_EQ(window.windowOpacity(), 0.0);
+}
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF position, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, position, widget.mapToGlobal(position), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+class SelectionOverlayTest : public ::testing::Test {
+protected:
+    SelectionOverlayTest()
+    {
+        overlay.tracker().onComplete = [this](const Rect& rect) { completed = rect; };
+        overlay.tracker().onCancel = [this] { ++cancels; };
+        overlay.showOnScreen(QGuiApplication::primaryScreen());
+        EXPECT_TRUE(waitUntil([this] { return isOnScreen(overlay); }));
+    }
+
+    Backdrop backdrop;
+    SelectionOverlay overlay;
+    std::optional<Rect> completed;
+    int cancels = 0;
+};
+
+TEST_F(SelectionOverlayTest, DrawsTheDraggedRectangleInBlueOverTheDimmedScreen)
+{
+    sendMouse(overlay, QEvent::MouseButtonPress, {100, 120}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(overlay, QEvent::MouseMove, {340, 300}, Qt::NoButton, Qt::LeftButton);
+    const QImage shot = screenshot(overlay, "selection-overlay.png");
+
+    // The 2-pixel outline straddles the selection's edges.
+    for (const QPoint point : {QPoint(99, 200), QPoint(100, 200), QPoint(339, 200), QPoint(200, 120)}) {
+        const QColor pixel = shot.pixelColor(point);
+        EXPECT_EQ(pixel, QColor(0x00, 0x7A, 0xFF)) << point.x() << "," << point.y();
+    }
+    // The selection is dimmed like the rest: the clear fill changes nothing.
+    EXPECT_EQ(shot.pixelColor(200, 200), shot.pixelColor(600, 600));
+    const QImage own = overlay.grab().toImage();
+    EXPECT_EQ(own.pixelColor(200, 200), own.pixelColor(600, 600));
+    EXPECT_NEAR(own.pixelColor(200, 200).alpha(), 112, 1); // 0.3 over 0.2
+
+    sendMouse(overlay, QEvent::MouseButtonRelease, {340, 300}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(completed, (Rect{100, 120, 240, 180}));
+    EXPECT_EQ(cancels, 0);
+}
+
+TEST_F(SelectionOverlayTest, TakesRealMouseAndKeyboardInput)
+{
+    const std::string program = QStandardPaths::findExecutable("xdotool").toStdString();
+    ASSERT_FALSE(program.empty()) << "xdotool is not installed";
+    const auto xdotool = [&program](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), program);
+        return test::runProcess(arguments).exitStatus;
+    };
+    ASSERT_EQ(xdotool({"mousemove", "--sync", "200", "210", "mousedown", "1", "mousemove", "--sync", "260",
+                       "250", "mouseup", "1"}),
+              0);
+    ASSERT_TRUE(waitUntil([this] { return completed.has_value(); }));
+    EXPECT_EQ(completed, (Rect{200, 210, 60, 40}));
+
+    ASSERT_EQ(xdotool({"key", "Escape"}), 0);
+    EXPECT_TRUE(waitUntil([this] { return cancels == 1; }));
+}
+
+} // namespace
+} // namespace brimla
