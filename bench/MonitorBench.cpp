@@ -44,7 +44,8 @@ void enforceLimit(benchmark::State& state)
     auto store = openCopyOfStoreWithItems(10'000);
     rig.monitor.setStore(store.get());
     const auto limit = static_cast<std::int64_t>(10'000);
-    rig.settings.setValue("maxHistoryItems", limit);
+    if (!rig.settings.setValue("maxHistoryItems", limit).ok())
+        state.SkipWithError("cannot set the history limit");
     double seconds = 1'800'000'000.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -55,7 +56,8 @@ void enforceLimit(benchmark::State& state)
             item.createdAt = timeFromSecondsSince1970(seconds += 1.0);
             store->insert(item);
         }
-        store->save();
+        if (!store->save().ok())
+            state.SkipWithError("save failed");
         state.ResumeTiming();
         rig.monitor.enforceLimit();
     }

@@ -11,24 +11,24 @@ std::string Keychain::get(std::string_view account)
         if (auto it = m_cache.find(account); it != m_cache.end())
             return it->second;
     }
-    std::optional<std::string> stored = m_store.lookup(account);
-    if (!stored || !text::isValidUtf8(*stored))
+    const auto stored = m_store.lookup(account);
+    if (!stored || !*stored || !text::isValidUtf8(**stored))
         return {};
     const std::lock_guard lock(m_cacheMutex);
-    m_cache.insert_or_assign(std::string(account), *stored);
-    return *stored;
+    m_cache.insert_or_assign(std::string(account), **stored);
+    return **stored;
 }
 
 void Keychain::set(std::string_view key, std::string_view account)
 {
-    m_store.clear(account);
+    (void)m_store.clear(account); // a failure shows as the old key still being read
     const std::string_view trimmed = text::trimSpacesAndNewlines(key);
     if (trimmed.empty()) {
         const std::lock_guard lock(m_cacheMutex);
         m_cache.insert_or_assign(std::string(account), std::string());
         return;
     }
-    const bool stored = m_store.store(account, trimmed);
+    const bool stored = m_store.store(account, trimmed).ok();
     const std::lock_guard lock(m_cacheMutex);
     if (stored) {
         m_cache.insert_or_assign(std::string(account), std::string(trimmed));

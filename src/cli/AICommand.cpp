@@ -47,9 +47,12 @@ bool hasSessionBus()
 // A store that holds nothing, for when no Secret Service can be reached.
 class NoSecretStore final : public SecretStore {
 public:
-    std::optional<std::string> lookup(std::string_view) override { return std::string(); }
-    bool store(std::string_view, std::string_view) override { return false; }
-    bool clear(std::string_view) override { return false; }
+    Result<std::optional<std::string>> lookup(std::string_view) override
+    {
+        return std::optional<std::string>();
+    }
+    Status store(std::string_view, std::string_view) override { return Error{"no session bus"}; }
+    Status clear(std::string_view) override { return Error{"no session bus"}; }
 };
 
 // The settings' selection; the key from the environment when none is stored.
@@ -162,8 +165,9 @@ int key(Invocation& invocation, const std::vector<std::string>& words)
     LibsecretStore secretService;
     const std::string_view account = keychainAccount(*provider);
     if (arguments[0] == "clear") {
-        if (!secretService.clear(account))
-            return reportError(invocation.err, "cannot clear the key in the Secret Service");
+        if (const auto cleared = secretService.clear(account); !cleared)
+            return reportError(invocation.err,
+                               "cannot clear the key in the Secret Service: " + cleared.error().description);
         return success;
     }
     std::ostringstream contents;
@@ -172,8 +176,9 @@ int key(Invocation& invocation, const std::vector<std::string>& words)
     const std::string_view secret = text::trimSpacesAndNewlines(entered);
     if (secret.empty())
         return reportError(invocation.err, "no key on standard input", usageError);
-    if (!secretService.store(account, secret))
-        return reportError(invocation.err, "cannot store the key in the Secret Service");
+    if (const auto stored = secretService.store(account, secret); !stored)
+        return reportError(invocation.err,
+                           "cannot store the key in the Secret Service: " + stored.error().description);
     return success;
 }
 

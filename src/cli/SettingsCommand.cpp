@@ -57,8 +57,8 @@ int runSettingsCommand(Invocation& invocation)
         return success;
     }
     if (arguments.size() == 3 && arguments[0] == "set") {
-        if (!settings.setValue(arguments[1], typedValue(arguments[2])))
-            return reportError(invocation.err, "cannot write " + settings.file().string());
+        if (const auto written = settings.setValue(arguments[1], typedValue(arguments[2])); !written)
+            return reportError(invocation.err, written.error().description);
         return success;
     }
     return reportError(invocation.err, "usage: brimla settings get KEY | settings set KEY VALUE", usageError);

@@ -37,9 +37,9 @@ bool writeRich(std::string_view markdown, Pasteboard& pasteboard)
     if (!rich)
         return false;
     pasteboard.clearContents();
-    if (pasteboard.setData(bytesFromString(rich->rtf), pasteboard_type::rtf) &&
-        pasteboard.setData(bytesFromString(rich->html), pasteboard_type::html) &&
-        pasteboard.setString(rich->plainText, pasteboard_type::string))
+    if (pasteboard.setData(bytesFromString(rich->rtf), pasteboard_type::rtf).ok() &&
+        pasteboard.setData(bytesFromString(rich->html), pasteboard_type::html).ok() &&
+        pasteboard.setString(rich->plainText, pasteboard_type::string).ok())
         return true;
     pasteboard.clearContents();
     return false;

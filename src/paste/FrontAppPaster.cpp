@@ -50,7 +50,9 @@ void FrontAppPaster::pasteWhenFront(std::shared_ptr<RunningApplication> target, 
 
 void FrontAppPaster::simulatePaste()
 {
-    m_keys.postChord(KeyChord{key_code::v, modifier_flag::command});
+    // A chord that cannot be posted is logged by the poster; the user sees nothing pasted and the
+    // item stays on the clipboard to paste by hand.
+    (void)m_keys.postChord(KeyChord{key_code::v, modifier_flag::command});
 }
 
 void FrontAppPaster::showNotInFront()

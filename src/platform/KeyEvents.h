@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <cstdint>
 
 namespace brimla {
@@ -29,8 +31,8 @@ public:
     virtual ~KeyEventPoster() = default;
 
     // A key-down then a key-up of one key with the given modifiers, delivered to the frontmost
-    // application; false when the events could not be posted.
-    virtual bool postChord(const KeyChord& chord) = 0;
+    // application.
+    virtual Status postChord(const KeyChord& chord) = 0;
 };
 
 } // namespace brimla

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Bytes.h"
+#include "base/Result.h"
 
 #include <functional>
 #include <optional>
@@ -25,13 +26,13 @@ public:
     virtual std::optional<std::string> string(std::string_view type) const = 0;
     // Empties the pasteboard and changes the change count.
     virtual void clearContents() = 0;
-    // Adds one flavour to what is on the pasteboard; false when it could not be written.
-    virtual bool setData(const Bytes& data, std::string_view type) = 0;
-    // Adds one text flavour; false when it could not be written.
-    virtual bool setString(std::string_view text, std::string_view type) = 0;
-    // Decodes the image (PNG, TIFF, JPEG, ...) and adds it in the platform's image types; false, with
+    // Adds one flavour to what is on the pasteboard.
+    virtual Status setData(const Bytes& data, std::string_view type) = 0;
+    // Adds one text flavour.
+    virtual Status setString(std::string_view text, std::string_view type) = 0;
+    // Decodes the image (PNG, TIFF, JPEG, ...) and adds it in the platform's image types; fails, with
     // the pasteboard unchanged, when the bytes do not decode.
-    virtual bool writeImage(const Bytes& encodedImage) = 0;
+    virtual Status writeImage(const Bytes& encodedImage) = 0;
     // Calls `observer` (on the main thread) every time the change count moves, until replaced by
     // another or an empty one; false when this pasteboard cannot tell, so that it must be polled.
     virtual bool observeChanges(std::function<void()> observer)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,13 +15,12 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
 
-    // The secret stored for the account; none when there is none or it could not be read.
-    virtual std::optional<std::string> lookup(std::string_view account) = 0;
-    // Stores the secret for the account, replacing any; false when it could not be stored.
-    virtual bool store(std::string_view account, std::string_view secret) = 0;
-    // Removes the account's secret; false when it could not be removed (none stored counts as
-    // removed).
-    virtual bool clear(std::string_view account) = 0;
+    // The secret stored for the account, or none when there is none.
+    virtual Result<std::optional<std::string>> lookup(std::string_view account) = 0;
+    // Stores the secret for the account, replacing any.
+    virtual Status store(std::string_view account, std::string_view secret) = 0;
+    // Removes the account's secret (none stored counts as removed).
+    virtual Status clear(std::string_view account) = 0;
 };
 
 } // namespace brimla

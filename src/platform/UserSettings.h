@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Bytes.h"
+#include "base/Result.h"
 
 #include <cstdint>
 #include <map>
@@ -21,10 +22,10 @@ public:
 
     // The stored value, else the registered default, else none.
     virtual std::optional<SettingValue> value(std::string_view key) const = 0;
-    // Stores a value; false when it could not be written (the reason is logged).
-    virtual bool setValue(std::string_view key, const SettingValue& value) = 0;
+    // Stores a value.
+    virtual Status setValue(std::string_view key, const SettingValue& value) = 0;
     // Forgets the stored value, so the registered default applies again.
-    virtual bool removeValue(std::string_view key) = 0;
+    virtual Status removeValue(std::string_view key) = 0;
     // Defaults that apply to keys without a stored value; they are never written.
     virtual void registerDefaults(const std::map<std::string, SettingValue>& defaults) = 0;
 

@@ -67,7 +67,7 @@ TEST_F(PasteDesktopTest, PastesIntoTheTargetAfterBringingItToTheFront)
     ASSERT_TRUE(target.app && other.app);
 
     pasteboard.clearContents();
-    pasteboard.setString("Limt inn her", pasteboard_type::string);
+    ASSERT_TRUE(pasteboard.setString("Limt inn her", pasteboard_type::string).ok());
     paster.activateAndPaste(target.app, FrontAppPaster::pickerDelay);
 
     EXPECT_TRUE(waitUntil([&] { return received(target) == "Limt inn her"; }))
@@ -81,7 +81,7 @@ TEST_F(PasteDesktopTest, ModifiersStillHeldFromAShortcutDoNotSpoilThePaste)
     Window target = startWindow("Target after shortcut");
     Window other = startWindow("Window in front");
     pasteboard.clearContents();
-    pasteboard.setString("after Ctrl+Shift", pasteboard_type::string);
+    ASSERT_TRUE(pasteboard.setString("after Ctrl+Shift", pasteboard_type::string).ok());
 
     // The user is still holding the modifiers of the shortcut that asked for the paste; the server
     // would add them to the synthetic keys, and Ctrl+Shift+V pastes nothing in a text field.
@@ -104,7 +104,7 @@ TEST_F(PasteDesktopTest, ATargetThatNeverComesToTheFrontGetsNoKeysAndTheUserIsTo
     }));
 
     pasteboard.clearContents();
-    pasteboard.setString("never typed", pasteboard_type::string);
+    ASSERT_TRUE(pasteboard.setString("never typed", pasteboard_type::string).ok());
     paster.activateAndPaste(target.app, FrontAppPaster::pickerDelay);
 
     ASSERT_TRUE(waitUntil([&] { return hud.isVisible(); }));

@@ -153,7 +153,7 @@ TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
     item.rtfData = bytesFromString("{\\rtf1\\ansi Tekst p\\'e5 norsk}");
     item.htmlData = bytesFromString("<p>Tekst på norsk</p>");
     monitor.suppressNextChange = true;
-    writeToPasteboard(item, pasteboard);
+    ASSERT_TRUE(writeToPasteboard(item, pasteboard).ok());
 
     const auto read = [](const char* target) {
         return runAndRead("xclip", {"-o", "-selection", "clipboard", "-t", target});
@@ -176,7 +176,7 @@ TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
     picture.id = UUID::random();
     picture.contentType = ClipboardContentType::image;
     picture.imageData = Bytes(png.begin(), png.end());
-    writeToPasteboard(picture, pasteboard);
+    ASSERT_TRUE(writeToPasteboard(picture, pasteboard).ok());
     const auto targets = read("TARGETS");
     ASSERT_TRUE(targets);
     EXPECT_NE(targets->find("image/png"), std::string::npos) << *targets;

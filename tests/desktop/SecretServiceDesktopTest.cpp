@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         if (!account.empty())
-            store.clear(account);
+            (void)store.clear(account); // tidying up: a key left behind is no failure of the test
     }
 
     // The secrets stored for the account, as secret-tool sees them by the app's schema.
@@ -64,21 +64,21 @@ protected:
 
 TEST_F(SecretServiceDesktopTest, storeLookUpReplaceAndClear)
 {
-    EXPECT_EQ(store.lookup(account), std::nullopt);
+    EXPECT_EQ(store.lookup(account).value(), std::nullopt);
 
-    ASSERT_TRUE(store.store(account, "sk-first-Kq7Tz"));
-    EXPECT_EQ(store.lookup(account), "sk-first-Kq7Tz");
+    ASSERT_TRUE(store.store(account, "sk-first-Kq7Tz").ok());
+    EXPECT_EQ(store.lookup(account).value(), "sk-first-Kq7Tz");
     EXPECT_EQ(storedByToolLookup(), "sk-first-Kq7Tz");
 
-    ASSERT_TRUE(store.store(account, "sk-second-Wm4Pd"));
-    EXPECT_EQ(store.lookup(account), "sk-second-Wm4Pd");
+    ASSERT_TRUE(store.store(account, "sk-second-Wm4Pd").ok());
+    EXPECT_EQ(store.lookup(account).value(), "sk-second-Wm4Pd");
     EXPECT_EQ(itemCount(), 1);
 
-    EXPECT_TRUE(store.clear(account));
-    EXPECT_EQ(store.lookup(account), std::nullopt);
+    EXPECT_TRUE(store.clear(account).ok());
+    EXPECT_EQ(store.lookup(account).value(), std::nullopt);
     EXPECT_EQ(itemCount(), 0);
     // Nothing left to remove still counts as removed.
-    EXPECT_TRUE(store.clear(account));
+    EXPECT_TRUE(store.clear(account).ok());
     EXPECT_TRUE(log.lines().empty());
 }
 

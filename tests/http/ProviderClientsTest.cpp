@@ -374,7 +374,7 @@ TEST_F(ProviderClientsTest, theKeyAppearsNowhereButInItsHeader)
     test::CapturingLogSink log;
     const test::TempDir home;
     JSONFileSettings settings(home / "settings.json");
-    settings.setValue("aiProvider", std::string("openai"));
+    ASSERT_TRUE(settings.setValue("aiProvider", std::string("openai")).ok());
     MemorySecretStore store;
     Keychain keychain(store);
     keychain.set("  " + key + "\n", "openaiAPIKey");

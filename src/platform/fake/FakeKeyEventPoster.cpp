@@ -2,12 +2,12 @@
 
 namespace brimla {
 
-bool FakeKeyEventPoster::postChord(const KeyChord& chord)
+Status FakeKeyEventPoster::postChord(const KeyChord& chord)
 {
     m_posted.push_back(chord);
     if (m_onChord)
         m_onChord(chord);
-    return true;
+    return Status::success();
 }
 
 } // namespace brimla

@@ -10,7 +10,7 @@ namespace brimla {
 // Records the chords it is asked to post; a test may react to them as the front application would.
 class FakeKeyEventPoster final : public KeyEventPoster {
 public:
-    bool postChord(const KeyChord& chord) override;
+    Status postChord(const KeyChord& chord) override;
 
     void setOnChord(std::function<void(const KeyChord&)> handler) { m_onChord = std::move(handler); }
     const std::vector<KeyChord>& postedChords() const { return m_posted; }

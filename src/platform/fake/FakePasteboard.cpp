@@ -44,26 +44,26 @@ void FakePasteboard::clearContents()
     noteChange();
 }
 
-bool FakePasteboard::setData(const Bytes& data, std::string_view type)
+Status FakePasteboard::setData(const Bytes& data, std::string_view type)
 {
     for (auto& [name, bytes] : m_flavours) {
         if (name == type) {
             bytes = data;
             noteChange();
-            return true;
+            return Status::success();
         }
     }
     m_flavours.emplace_back(std::string(type), data);
     noteChange();
-    return true;
+    return Status::success();
 }
 
-bool FakePasteboard::setString(std::string_view text, std::string_view type)
+Status FakePasteboard::setString(std::string_view text, std::string_view type)
 {
     return setData(bytesFromString(text), type);
 }
 
-bool FakePasteboard::writeImage(const Bytes& encodedImage)
+Status FakePasteboard::writeImage(const Bytes& encodedImage)
 {
     const auto startsWith = [&](std::initializer_list<std::uint8_t> signature) {
         return encodedImage.size() >= signature.size() &&
@@ -73,7 +73,7 @@ bool FakePasteboard::writeImage(const Bytes& encodedImage)
         return setData(encodedImage, "image/png");
     if (startsWith({'I', 'I', '*', 0}) || startsWith({'M', 'M', 0, '*'}))
         return setData(encodedImage, "image/tiff");
-    return false;
+    return Error{"the image is neither PNG nor TIFF"};
 }
 
 void FakePasteboard::writeFromOtherApp(const Flavours& flavours)

@@ -19,11 +19,11 @@ public:
     std::optional<Bytes> data(std::string_view type) const override;
     std::optional<std::string> string(std::string_view type) const override;
     void clearContents() override;
-    bool setData(const Bytes& data, std::string_view type) override;
-    bool setString(std::string_view text, std::string_view type) override;
+    Status setData(const Bytes& data, std::string_view type) override;
+    Status setString(std::string_view text, std::string_view type) override;
     // Accepts PNG and TIFF bytes (known by their signatures) and offers them under their own type;
     // the fake decodes nothing.
-    bool writeImage(const Bytes& encodedImage) override;
+    Status writeImage(const Bytes& encodedImage) override;
     // Tells of its changes, as the X11 pasteboard does, unless made a pasteboard that must be polled.
     bool observeChanges(std::function<void()> observer) override;
     void setObservable(bool observable) { m_observable = observable; }

@@ -2,34 +2,38 @@
 
 namespace brimla {
 
-std::optional<std::string> MemorySecretStore::lookup(std::string_view account)
+namespace {
+const Error lockedStore{"the secret store is locked"};
+}
+
+Result<std::optional<std::string>> MemorySecretStore::lookup(std::string_view account)
 {
     const std::lock_guard lock(m_mutex);
     ++m_lookups;
     if (m_failing)
-        return std::nullopt;
+        return lockedStore;
     if (auto it = m_secrets.find(account); it != m_secrets.end())
-        return it->second;
-    return std::nullopt;
+        return std::optional<std::string>(it->second);
+    return std::optional<std::string>();
 }
 
-bool MemorySecretStore::store(std::string_view account, std::string_view secret)
+Status MemorySecretStore::store(std::string_view account, std::string_view secret)
 {
     const std::lock_guard lock(m_mutex);
     if (m_failing)
-        return false;
+        return lockedStore;
     m_secrets.insert_or_assign(std::string(account), std::string(secret));
-    return true;
+    return Status::success();
 }
 
-bool MemorySecretStore::clear(std::string_view account)
+Status MemorySecretStore::clear(std::string_view account)
 {
     const std::lock_guard lock(m_mutex);
     if (m_failing)
-        return false;
+        return lockedStore;
     if (auto it = m_secrets.find(account); it != m_secrets.end())
         m_secrets.erase(it);
-    return true;
+    return Status::success();
 }
 
 void MemorySecretStore::setFailing(bool failing)

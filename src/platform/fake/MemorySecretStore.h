@@ -11,9 +11,9 @@ namespace brimla {
 // look-ups that reached it.
 class MemorySecretStore final : public SecretStore {
 public:
-    std::optional<std::string> lookup(std::string_view account) override;
-    bool store(std::string_view account, std::string_view secret) override;
-    bool clear(std::string_view account) override;
+    Result<std::optional<std::string>> lookup(std::string_view account) override;
+    Status store(std::string_view account, std::string_view secret) override;
+    Status clear(std::string_view account) override;
 
     // While set, every call fails as an unavailable store would.
     void setFailing(bool failing);

@@ -11,17 +11,17 @@ std::optional<SettingValue> MemoryUserSettings::value(std::string_view key) cons
     return std::nullopt;
 }
 
-bool MemoryUserSettings::setValue(std::string_view key, const SettingValue& value)
+Status MemoryUserSettings::setValue(std::string_view key, const SettingValue& value)
 {
     m_values.insert_or_assign(std::string(key), value);
-    return true;
+    return Status::success();
 }
 
-bool MemoryUserSettings::removeValue(std::string_view key)
+Status MemoryUserSettings::removeValue(std::string_view key)
 {
     if (auto it = m_values.find(key); it != m_values.end())
         m_values.erase(it);
-    return true;
+    return Status::success();
 }
 
 void MemoryUserSettings::registerDefaults(const std::map<std::string, SettingValue>& defaults)

@@ -10,8 +10,8 @@ namespace brimla {
 class MemoryUserSettings final : public UserSettings {
 public:
     std::optional<SettingValue> value(std::string_view key) const override;
-    bool setValue(std::string_view key, const SettingValue& value) override;
-    bool removeValue(std::string_view key) override;
+    Status setValue(std::string_view key, const SettingValue& value) override;
+    Status removeValue(std::string_view key) override;
     void registerDefaults(const std::map<std::string, SettingValue>& defaults) override;
 
 private:

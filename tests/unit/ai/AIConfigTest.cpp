@@ -102,8 +102,9 @@ TEST_P(AIConfigModelTest, resolvesTheStoredModel)
 {
     const ModelCase& c = GetParam();
     MemoryUserSettings settings;
-    if (c.stored)
-        settings.setValue(modelSettingsKey(c.provider), *c.stored);
+    if (c.stored) {
+        ASSERT_TRUE(settings.setValue(modelSettingsKey(c.provider), *c.stored).ok());
+    }
     EXPECT_EQ(AIConfig::model(c.provider, settings), c.model);
     EXPECT_EQ(AIConfig::visionModel(c.provider, c.model), c.visionModel);
 }
@@ -140,12 +141,12 @@ TEST(AIConfigTest, selectionReadsProviderModelAndKeyAtEachCall)
         AIConfig::current(settings, keychain),
         (AIConfig::Selection{AIProvider::anthropic, "sk-ant-1", "claude-haiku-4-5", "claude-sonnet-5"}));
 
-    settings.setValue("aiProvider", std::string("gemini"));
-    settings.setValue("geminiModel", std::string("gemini-3.8-flash"));
+    ASSERT_TRUE(settings.setValue("aiProvider", std::string("gemini")).ok());
+    ASSERT_TRUE(settings.setValue("geminiModel", std::string("gemini-3.8-flash")).ok());
     EXPECT_EQ(AIConfig::current(settings, keychain),
               (AIConfig::Selection{AIProvider::gemini, "AIza-2", "gemini-3.8-flash", "gemini-3.8-flash"}));
 
-    settings.setValue("aiProvider", std::string("openai"));
+    ASSERT_TRUE(settings.setValue("aiProvider", std::string("openai")).ok());
     EXPECT_EQ(AIConfig::current(settings, keychain),
               (AIConfig::Selection{AIProvider::openai, "", "gpt-5.6-luna", "gpt-5.6-luna"}));
 }
@@ -157,9 +158,9 @@ TEST(AIConfigTest, unknownProviderFallsBackToAnthropicAndItsModelKey)
         MemoryUserSettings settings;
         MemorySecretStore store;
         Keychain keychain(store);
-        settings.setValue("aiProvider", std::string(stored));
-        settings.setValue("translationModel", std::string("claude-sonnet-4-6"));
-        settings.setValue("geminiModel", std::string("gemini-3.8-flash"));
+        ASSERT_TRUE(settings.setValue("aiProvider", std::string(stored)).ok());
+        ASSERT_TRUE(settings.setValue("translationModel", std::string("claude-sonnet-4-6")).ok());
+        ASSERT_TRUE(settings.setValue("geminiModel", std::string("gemini-3.8-flash")).ok());
         EXPECT_EQ(AIConfig::current(settings, keychain),
                   (AIConfig::Selection{AIProvider::anthropic, "", "claude-sonnet-5", "claude-sonnet-5"}));
     }
@@ -188,8 +189,8 @@ TEST(TranslationConfigTest, languagesComeFromTheSettingsWithDefaults)
     EXPECT_EQ(TranslationConfig::targetLanguage(settings), "English");
     EXPECT_EQ(TranslationConfig::secondaryLanguage(settings), "Norwegian Bokmål");
 
-    settings.setValue("translationTargetLanguage", std::string("Finnish"));
-    settings.setValue("translationSecondaryLanguage", std::string("Quenya"));
+    ASSERT_TRUE(settings.setValue("translationTargetLanguage", std::string("Finnish")).ok());
+    ASSERT_TRUE(settings.setValue("translationSecondaryLanguage", std::string("Quenya")).ok());
     EXPECT_EQ(TranslationConfig::targetLanguage(settings), "Finnish");
     EXPECT_EQ(TranslationConfig::secondaryLanguage(settings), "Quenya");
 }

@@ -154,10 +154,10 @@ TEST(ConvertWithAITest, asynchronousRouteReadsTheChosenProviderAndDeliversOnTheM
         return delivered ? outcome(*delivered) : std::string("not delivered");
     };
 
-    settings.setValue(AIConfig::providerKey, std::string("gemini"));
+    ASSERT_TRUE(settings.setValue(AIConfig::providerKey, std::string("gemini")).ok());
     EXPECT_EQ(run({.text = "name: Ann\nage: 31"}), "failed: No Google Gemini API key set");
 
-    settings.setValue(AIConfig::providerKey, std::string("anthropic"));
+    ASSERT_TRUE(settings.setValue(AIConfig::providerKey, std::string("anthropic")).ok());
     secrets.put(keychainAccount(AIProvider::anthropic), "sk-stored");
     EXPECT_EQ(run({.text = "name: Ann\nage: 31"}), markdownTable);
     ASSERT_EQ(fake.transport.requests().size(), 1u);

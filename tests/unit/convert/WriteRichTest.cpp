@@ -64,15 +64,19 @@ public:
     std::optional<Bytes> data(std::string_view name) const override { return m_inner.data(name); }
     std::optional<std::string> string(std::string_view name) const override { return m_inner.string(name); }
     void clearContents() override { m_inner.clearContents(); }
-    bool setData(const Bytes& bytes, std::string_view name) override
+    Status setData(const Bytes& bytes, std::string_view name) override
     {
-        return name != m_refused && m_inner.setData(bytes, name);
+        if (name == m_refused)
+            return Error{"refused"};
+        return m_inner.setData(bytes, name);
     }
-    bool setString(std::string_view text, std::string_view name) override
+    Status setString(std::string_view text, std::string_view name) override
     {
-        return name != m_refused && m_inner.setString(text, name);
+        if (name == m_refused)
+            return Error{"refused"};
+        return m_inner.setString(text, name);
     }
-    bool writeImage(const Bytes& encodedImage) override { return m_inner.writeImage(encodedImage); }
+    Status writeImage(const Bytes& encodedImage) override { return m_inner.writeImage(encodedImage); }
 
     FakePasteboard m_inner;
 

@@ -91,14 +91,14 @@ TEST(ClipboardWriteBack, PutsBackTheCapturedFlavours)
     ClipboardItem rich = textItem();
     rich.rtfData = bytesFromString("rtf");
     rich.htmlData = bytesFromString("<p>html</p>");
-    writeToPasteboard(rich, pasteboard);
+    ASSERT_TRUE(writeToPasteboard(rich, pasteboard).ok());
     EXPECT_NE(pasteboard.changeCount(), before);
     EXPECT_EQ(pasteboard.contents(),
               (FakePasteboard::Flavours{{std::string(type::rtf), bytesFromString("rtf")},
                                         {std::string(type::html), bytesFromString("<p>html</p>")},
                                         {std::string(type::string), bytesFromString("Hello")}}));
 
-    writeToPasteboard(textItem(), pasteboard);
+    ASSERT_TRUE(writeToPasteboard(textItem(), pasteboard).ok());
     EXPECT_EQ(pasteboard.contents(),
               (FakePasteboard::Flavours{{std::string(type::string), bytesFromString("Hello")}}));
 
@@ -106,20 +106,20 @@ TEST(ClipboardWriteBack, PutsBackTheCapturedFlavours)
     ClipboardItem emptied = textItem();
     emptied.rtfData = Bytes{};
     emptied.htmlData = Bytes{};
-    writeToPasteboard(emptied, pasteboard);
+    ASSERT_TRUE(writeToPasteboard(emptied, pasteboard).ok());
     EXPECT_EQ(pasteboard.contents(),
               (FakePasteboard::Flavours{{std::string(type::string), bytesFromString("Hello")}}));
 
     ClipboardItem broken;
     broken.contentType = ClipboardContentType::image;
     broken.imageData = bytesFromString("not an image");
-    writeToPasteboard(broken, pasteboard);
+    EXPECT_FALSE(writeToPasteboard(broken, pasteboard).ok());
     EXPECT_TRUE(pasteboard.contents().empty());
 
     ClipboardItem png;
     png.contentType = ClipboardContentType::image;
     png.imageData = Bytes{0x89, 'P', 'N', 'G', 1};
-    writeToPasteboard(png, pasteboard);
+    ASSERT_TRUE(writeToPasteboard(png, pasteboard).ok());
     EXPECT_EQ(pasteboard.types(), std::vector<std::string>{"image/png"});
 }
 

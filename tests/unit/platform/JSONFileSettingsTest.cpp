@@ -199,7 +199,9 @@ TEST_F(JSONFileSettingsTest, valuesJSONCannotHoldAreRefusedAndTheFileIsKept)
     const std::string before = test::readFile(m_file);
 
     test::CapturingLogSink log;
-    EXPECT_FALSE(settings.setValue("infinite", std::numeric_limits<double>::infinity()));
+    const Status infinite = settings.setValue("infinite", std::numeric_limits<double>::infinity());
+    ASSERT_FALSE(infinite.ok());
+    EXPECT_EQ(infinite.error().description, "cannot store \"infinite\": JSON has no infinite or NaN numbers");
     EXPECT_FALSE(settings.setValue("nan", std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(settings.setValue("latin1", std::string("caf\xe9")));
     EXPECT_FALSE(settings.setValue("bad\xff key", true));
@@ -228,12 +230,12 @@ TEST_F(JSONFileSettingsTest, changeByAnotherProcessIsSeenOnTheNextRead)
     ASSERT_EQ(settings.integer("count"), 1); // cached now
 
     pid_t child =
-        startChild([this] { return JSONFileSettings(m_file).setValue("name", std::string("child")); });
+        startChild([this] { return JSONFileSettings(m_file).setValue("name", std::string("child")).ok(); });
     ASSERT_TRUE(childSucceeded(child));
     EXPECT_EQ(settings.string("name"), "child");
     EXPECT_EQ(settings.integer("count"), 1);
 
-    child = startChild([this] { return JSONFileSettings(m_file).removeValue("name"); });
+    child = startChild([this] { return JSONFileSettings(m_file).removeValue("name").ok(); });
     ASSERT_TRUE(childSucceeded(child));
     EXPECT_EQ(settings.value("name"), std::nullopt);
 

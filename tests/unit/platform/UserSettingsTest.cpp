@@ -27,7 +27,7 @@ TEST_P(TypedGetterTest, convertsLikeUserDefaults)
 {
     const Conversion& c = GetParam();
     MemoryUserSettings settings;
-    settings.setValue("key", c.stored);
+    ASSERT_TRUE(settings.setValue("key", c.stored).ok());
 
     EXPECT_EQ(settings.integer("key"), c.integer);
     EXPECT_DOUBLE_EQ(settings.real("key"), c.real);

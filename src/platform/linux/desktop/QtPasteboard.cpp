@@ -157,7 +157,7 @@ void QtPasteboard::clearContents()
     noteChange();
 }
 
-bool QtPasteboard::setData(const Bytes& data, std::string_view type)
+Status QtPasteboard::setData(const Bytes& data, std::string_view type)
 {
     std::string name(type);
     auto existing = std::find_if(m_ownFlavours.begin(), m_ownFlavours.end(),
@@ -167,23 +167,23 @@ bool QtPasteboard::setData(const Bytes& data, std::string_view type)
     else
         m_ownFlavours.emplace_back(std::move(name), data);
     publish();
-    return true;
+    return Status::success();
 }
 
-bool QtPasteboard::setString(std::string_view text, std::string_view type)
+Status QtPasteboard::setString(std::string_view text, std::string_view type)
 {
     return setData(bytesFromString(text), type);
 }
 
-bool QtPasteboard::writeImage(const Bytes& encodedImage)
+Status QtPasteboard::writeImage(const Bytes& encodedImage)
 {
     const QImage image = QImage::fromData(QByteArray::fromRawData(
         reinterpret_cast<const char*>(encodedImage.data()), static_cast<qsizetype>(encodedImage.size())));
     if (image.isNull())
-        return false;
+        return Error{"the image bytes do not decode"};
     m_ownImage = encodedImage;
     publish();
-    return true;
+    return Status::success();
 }
 
 void QtPasteboard::publish()

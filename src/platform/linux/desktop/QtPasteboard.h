@@ -25,9 +25,9 @@ public:
     std::optional<Bytes> data(std::string_view type) const override;
     std::optional<std::string> string(std::string_view type) const override;
     void clearContents() override;
-    bool setData(const Bytes& data, std::string_view type) override;
-    bool setString(std::string_view text, std::string_view type) override;
-    bool writeImage(const Bytes& encodedImage) override;
+    Status setData(const Bytes& data, std::string_view type) override;
+    Status setString(std::string_view text, std::string_view type) override;
+    Status writeImage(const Bytes& encodedImage) override;
     // Qt hears of every change from the X server (XFixes), so a poll need not ask.
     bool observeChanges(std::function<void()> observer) override;
 

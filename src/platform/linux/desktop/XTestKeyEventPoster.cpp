@@ -74,17 +74,17 @@ bool XTestKeyEventPoster::isTerminal(const std::string& identifier)
     return std::find(terminals.begin(), terminals.end(), lower) != terminals.end();
 }
 
-bool XTestKeyEventPoster::postChord(const KeyChord& chord)
+Status XTestKeyEventPoster::postChord(const KeyChord& chord)
 {
     if (!m_x11->isValid() || !m_symbols->symbols) {
         keysLog().error("Cannot post keys: no connection to the X display");
-        return false;
+        return Error{"no connection to the X display"};
     }
     xcb_connection_t* connection = m_x11->connection();
     const auto key = macKeyFromCode(chord.keyCode);
     if (!key) {
         keysLog().error("Cannot post key code %d: it has no X key", chord.keyCode);
-        return false;
+        return Error{"key code " + std::to_string(chord.keyCode) + " has no X key"};
     }
     const auto keycodeFor = [&](std::uint32_t keysym) -> xcb_keycode_t {
         std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(
@@ -145,7 +145,11 @@ bool XTestKeyEventPoster::postChord(const KeyChord& chord)
     // A round trip, so the server has taken the events before we report success.
     std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
-    return focus != nullptr && !xcb_connection_has_error(connection);
+    if (!focus || xcb_connection_has_error(connection)) {
+        keysLog().error("Cannot post keys: the X connection failed");
+        return Error{"the X connection failed"};
+    }
+    return Status::success();
 }
 
 } // namespace brimla

@@ -19,7 +19,7 @@ public:
     explicit XTestKeyEventPoster(Workspace& workspace);
     ~XTestKeyEventPoster() override;
 
-    bool postChord(const KeyChord& chord) override;
+    Status postChord(const KeyChord& chord) override;
 
     // Whether the application with this identifier is a terminal emulator.
     static bool isTerminal(const std::string& identifier);

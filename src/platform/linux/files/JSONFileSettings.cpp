@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "platform/linux/files/PosixFiles.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,16 @@ const Logger& settingsLog()
 {
     static const Logger logger("Settings");
     return logger;
+}
+
+// A write that failed, logged and given back with its reason.
+Status failed(std::string reason)
+{
+    // Log lines start with a capital; errors are read after the caller's own words.
+    std::string logged = reason;
+    logged[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(logged[0])));
+    settingsLog().error("%s", logged.c_str());
+    return Error{std::move(reason)};
 }
 
 // Marks an object that stands for a data value, so that the file stays plain JSON.
@@ -147,12 +158,12 @@ std::optional<SettingValue> JSONFileSettings::value(std::string_view key) const
     return std::nullopt;
 }
 
-bool JSONFileSettings::setValue(std::string_view key, const SettingValue& value)
+Status JSONFileSettings::setValue(std::string_view key, const SettingValue& value)
 {
     return writeChange(key, value);
 }
 
-bool JSONFileSettings::removeValue(std::string_view key)
+Status JSONFileSettings::removeValue(std::string_view key)
 {
     return writeChange(key, std::nullopt);
 }
@@ -191,7 +202,7 @@ void JSONFileSettings::refreshLocked() const
     m_cachedFile = std::move(loaded.file);
 }
 
-bool JSONFileSettings::writeChange(std::string_view key, const std::optional<SettingValue>& value)
+Status JSONFileSettings::writeChange(std::string_view key, const std::optional<SettingValue>& value)
 {
     std::lock_guard lock(m_mutex);
     const std::string keyText(key);
@@ -200,35 +211,33 @@ bool JSONFileSettings::writeChange(std::string_view key, const std::optional<Set
     if (value) {
         json = jsonFromSetting(*value);
         if (!json) {
-            settingsLog().error("Cannot store \"%s\": JSON has no infinite or NaN numbers", keyText.c_str());
-            return false;
+            return failed("cannot store \"" + keyText + "\": JSON has no infinite or NaN numbers");
         }
     }
 
     const std::filesystem::path folder = m_file.parent_path();
     if (!makePrivateFolders(folder)) {
-        settingsLog().error("Cannot create %s: %s", folder.c_str(), std::strerror(errno));
-        return false;
+        return failed("cannot create " + folder.string() + ": " + std::strerror(errno));
     }
 
     // The lock file, not the settings file, carries the lock: the settings file is replaced on
     // every write, and a lock on a replaced file would protect nothing.
     const FileDescriptor processLock = lockExclusively(m_lockFile);
     if (!processLock.isValid()) {
-        settingsLog().error("Cannot lock %s: %s", m_lockFile.c_str(), std::strerror(errno));
-        return false;
+        return failed("cannot lock " + m_lockFile.string() + ": " + std::strerror(errno));
     }
 
     // Another process may have written since this one last looked, so apply the change to the
     // file as it is now. Entries this version cannot read are kept as they are.
     LoadedFile current = loadFile(m_file);
+    // Overwriting a file that could not be read would lose its settings.
     if (current.result == LoadResult::unreadable)
-        return false; // overwriting a file that could not be read would lose its settings
+        return failed("cannot read " + m_file.string() + ", so it is not overwritten");
     JSON document = std::move(current.document);
     if (json) {
         document[keyText] = std::move(*json);
     } else if (document.erase(keyText) == 0) {
-        return true; // nothing stored under the key: leave the file (even a corrupt one) alone
+        return Status::success(); // nothing stored under the key: leave the file (even a corrupt one) alone
     }
 
     std::string text;
@@ -236,20 +245,18 @@ bool JSONFileSettings::writeChange(std::string_view key, const std::optional<Set
         text = document.dump(4) + "\n";
     } catch (const JSON::exception& error) {
         // A string that is not UTF-8 cannot be written as JSON.
-        settingsLog().error("Cannot store \"%s\": %s", keyText.c_str(), error.what());
-        return false;
+        return failed("cannot store \"" + keyText + "\": " + error.what());
     }
 
     ReplacedFile written = replaceWhole(m_file, text);
     if (!written.file.isValid()) {
-        settingsLog().error("Cannot write %s: %s", m_file.c_str(), std::strerror(errno));
-        return false;
+        return failed("cannot write " + m_file.string() + ": " + std::strerror(errno));
     }
     // The file now holds exactly this document; no need to read it back.
     m_values = valuesFrom(document);
     m_stamp = stampOf<FileStamp>(written.status);
     m_cachedFile = std::move(written.file);
-    return true;
+    return Status::success();
 }
 
 } // namespace brimla

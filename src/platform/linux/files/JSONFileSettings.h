@@ -19,8 +19,8 @@ public:
     explicit JSONFileSettings(std::filesystem::path file);
 
     std::optional<SettingValue> value(std::string_view key) const override;
-    bool setValue(std::string_view key, const SettingValue& value) override;
-    bool removeValue(std::string_view key) override;
+    Status setValue(std::string_view key, const SettingValue& value) override;
+    Status removeValue(std::string_view key) override;
     void registerDefaults(const std::map<std::string, SettingValue>& defaults) override;
 
     const std::filesystem::path& file() const { return m_file; }
@@ -41,7 +41,7 @@ private:
     // Brings m_values up to date with the file; m_mutex must be held.
     void refreshLocked() const;
     // Sets (or, with no value, removes) one key in the file under the inter-process lock.
-    bool writeChange(std::string_view key, const std::optional<SettingValue>& value);
+    Status writeChange(std::string_view key, const std::optional<SettingValue>& value);
 
     std::filesystem::path m_file;
     std::filesystem::path m_lockFile;

@@ -33,31 +33,32 @@ const SecretSchema* schema()
     return &schema;
 }
 
-// Logs and frees a libsecret error; true when there was one.
-bool failed(GError* error, const char* action, const std::string& account)
+// The failure libsecret reported, logged and freed.
+Error failure(GError* error, const char* action, const std::string& account)
 {
-    if (!error)
-        return false;
     keychainLog().error("Could not %s the key of %s: %s", action, account.c_str(), error->message);
+    Error reason{std::string("could not ") + action + " the key of " + account + ": " + error->message};
     g_error_free(error);
-    return true;
+    return reason;
 }
 
 } // namespace
 
-std::optional<std::string> LibsecretStore::lookup(std::string_view account)
+Result<std::optional<std::string>> LibsecretStore::lookup(std::string_view account)
 {
     const std::string name(account);
     GError* error = nullptr;
     gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "account", name.c_str(), nullptr);
-    if (failed(error, "read", name) || !secret)
-        return std::nullopt;
-    std::string result(secret);
+    if (error)
+        return failure(error, "read", name);
+    if (!secret)
+        return std::optional<std::string>();
+    std::optional<std::string> result(secret);
     secret_password_free(secret); // wipes the copy libsecret made
     return result;
 }
 
-bool LibsecretStore::store(std::string_view account, std::string_view secret)
+Status LibsecretStore::store(std::string_view account, std::string_view secret)
 {
     const std::string name(account);
     const std::string label = "Brimla Clipboard: " + name;
@@ -66,16 +67,22 @@ bool LibsecretStore::store(std::string_view account, std::string_view secret)
     const gboolean stored =
         secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
                                    &error, "account", name.c_str(), nullptr);
-    return !failed(error, "store", name) && stored;
+    if (error)
+        return failure(error, "store", name);
+    if (!stored)
+        return Error{"could not store the key of " + name};
+    return Status::success();
 }
 
-bool LibsecretStore::clear(std::string_view account)
+Status LibsecretStore::clear(std::string_view account)
 {
     const std::string name(account);
     GError* error = nullptr;
     // False without an error just means there was nothing to remove.
     secret_password_clear_sync(schema(), nullptr, &error, "account", name.c_str(), nullptr);
-    return !failed(error, "remove", name);
+    if (error)
+        return failure(error, "remove", name);
+    return Status::success();
 }
 
 } // namespace brimla

@@ -9,9 +9,9 @@ namespace brimla {
 // Blocking D-Bus calls; failures are logged with the account, never with a secret.
 class LibsecretStore final : public SecretStore {
 public:
-    std::optional<std::string> lookup(std::string_view account) override;
-    bool store(std::string_view account, std::string_view secret) override;
-    bool clear(std::string_view account) override;
+    Result<std::optional<std::string>> lookup(std::string_view account) override;
+    Status store(std::string_view account, std::string_view secret) override;
+    Status clear(std::string_view account) override;
 };
 
 } // namespace brimla
