@@ -535,7 +535,7 @@ std::string tableHeading()
 
 } // namespace
 
-Bytes screenshotPng(int width, int height)
+Bytes screenshotPNG(int width, int height)
 {
     Canvas canvas(width, height);
     Numbers numbers;
@@ -557,7 +557,7 @@ Bytes screenshotPng(int width, int height)
     return canvas.png();
 }
 
-Bytes photoJpeg(int width, int height, int quality)
+Bytes photoJPEG(int width, int height, int quality)
 {
     std::vector<double> horizon;
     for (int x = 0; x < width; ++x) {

@@ -12,10 +12,10 @@ namespace brimla::bench {
 
 // A 24-bit PNG drawn like a desktop screenshot: flat panels and window backgrounds, window frames,
 // gradients in title bars and buttons, soft shadows, and lines of anti-aliased text-like glyphs.
-Bytes screenshotPng(int width, int height);
+Bytes screenshotPNG(int width, int height);
 // A 24-bit JPEG drawn like a landscape photo: sky with clouds, hills with a fine texture, a vignette
 // and sensor noise, so that it compresses as a camera's picture does.
-Bytes photoJpeg(int width, int height, int quality);
+Bytes photoJPEG(int width, int height, int quality);
 
 struct Report {
     std::string source;           // the copied text: headings, prose and the table of records

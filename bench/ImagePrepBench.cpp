@@ -29,8 +29,8 @@ enum class Picture { screenshot, photo };
 // Made once per run: drawing and encoding them takes seconds.
 const Bytes& input(Picture picture)
 {
-    static const Bytes screenshot = screenshotPng(pictureWidth, pictureHeight);
-    static const Bytes photo = photoJpeg(pictureWidth, pictureHeight, photoQuality);
+    static const Bytes screenshot = screenshotPNG(pictureWidth, pictureHeight);
+    static const Bytes photo = photoJPEG(pictureWidth, pictureHeight, photoQuality);
     return picture == Picture::screenshot ? screenshot : photo;
 }
 
@@ -50,8 +50,8 @@ void benchmarkPrepare(benchmark::State& state, Picture picture)
     state.counters["base64_bytes"] = static_cast<double>(expected->base64.size());
     state.SetLabel(expected->mediaType);
 }
-BENCHMARK_CAPTURE(benchmarkPrepare, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(benchmarkPrepare, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchmarkPrepare, screenshotPNG, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchmarkPrepare, photoJPEG, Picture::photo)->Unit(benchmark::kMillisecond);
 
 // The steps below repeat the calls ImagePrep.cpp makes, with its parameters; they have to follow it
 // when it changes.
@@ -124,8 +124,8 @@ void decode(benchmark::State& state, Picture picture)
     require(pixels.has_value(), "the picture does not decode");
     state.counters["channels"] = pixels->channels;
 }
-BENCHMARK_CAPTURE(decode, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decode, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, screenshotPNG, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, photoJPEG, Picture::photo)->Unit(benchmark::kMillisecond);
 
 // stb's decoder, which read PNG and JPEG before they had readers of their own.
 void decodeStb(benchmark::State& state, Picture picture)
@@ -143,8 +143,8 @@ void decodeStb(benchmark::State& state, Picture picture)
     const Pixels pixels = decoded(data);
     state.counters["channels"] = pixels.channels;
 }
-BENCHMARK_CAPTURE(decodeStb, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decodeStb, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeStb, screenshotPNG, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeStb, photoJPEG, Picture::photo)->Unit(benchmark::kMillisecond);
 
 void resize(benchmark::State& state, Picture picture)
 {
@@ -154,12 +154,12 @@ void resize(benchmark::State& state, Picture picture)
         benchmark::DoNotOptimize(smaller);
     }
 }
-BENCHMARK_CAPTURE(resize, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(resize, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(resize, screenshotPNG, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(resize, photoJPEG, Picture::photo)->Unit(benchmark::kMillisecond);
 
 // Both encoders on the scaled picture: ImagePrep always writes the PNG and writes the JPEG as well
 // when the PNG is over its limit.
-void encodePng(benchmark::State& state, Picture picture)
+void encodePNG(benchmark::State& state, Picture picture)
 {
     const Pixels pixels = resized(decoded(input(picture)));
     for (auto _ : state) {
@@ -168,12 +168,12 @@ void encodePng(benchmark::State& state, Picture picture)
     }
     const std::size_t size = png(pixels).size();
     state.counters["out_bytes"] = static_cast<double>(size);
-    state.counters["over_limit"] = size > ImagePrep::maxPngBytes ? 1 : 0;
+    state.counters["over_limit"] = size > ImagePrep::maxPNGBytes ? 1 : 0;
 }
-BENCHMARK_CAPTURE(encodePng, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(encodePng, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodePNG, screenshotPNG, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodePNG, photoJPEG, Picture::photo)->Unit(benchmark::kMillisecond);
 
-void encodeJpeg(benchmark::State& state, Picture picture)
+void encodeJPEG(benchmark::State& state, Picture picture)
 {
     const Pixels pixels = resized(decoded(input(picture)));
     for (auto _ : state) {
@@ -182,8 +182,8 @@ void encodeJpeg(benchmark::State& state, Picture picture)
     }
     state.counters["out_bytes"] = static_cast<double>(jpeg(pixels).size());
 }
-BENCHMARK_CAPTURE(encodeJpeg, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(encodeJpeg, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeJPEG, screenshotPNG, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeJPEG, photoJPEG, Picture::photo)->Unit(benchmark::kMillisecond);
 
 void encodeBase64(benchmark::State& state, Picture picture)
 {
@@ -195,8 +195,8 @@ void encodeBase64(benchmark::State& state, Picture picture)
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK_CAPTURE(encodeBase64, screenshotPng, Picture::screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(encodeBase64, photoJpeg, Picture::photo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeBase64, screenshotPNG, Picture::screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeBase64, photoJPEG, Picture::photo)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace brimla::bench

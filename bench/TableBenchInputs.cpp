@@ -54,7 +54,7 @@ std::string padded(std::string_view text, std::size_t width, bool right)
 
 } // namespace
 
-std::string spreadsheetTsv(std::size_t size)
+std::string spreadsheetTSV(std::size_t size)
 {
     Numbers numbers;
     return fill(size, "Dato\tKunde\tBeløp\tAntall\tStatus\n", [&] {
@@ -63,7 +63,7 @@ std::string spreadsheetTsv(std::size_t size)
     });
 }
 
-std::string quotedCsv(std::size_t size)
+std::string quotedCSV(std::size_t size)
 {
     Numbers numbers;
     std::uint32_t id = 0;

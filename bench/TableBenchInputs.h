@@ -10,9 +10,9 @@ namespace brimla::bench {
 
 // A spreadsheet copy: a header row, then dates, names (some Norwegian), amounts, counts, statuses,
 // separated by TABs, with a final line break.
-std::string spreadsheetTsv(std::size_t size);
+std::string spreadsheetTSV(std::size_t size);
 // Comma-separated values with quoted fields holding commas, doubled quotes and line breaks.
-std::string quotedCsv(std::size_t size);
+std::string quotedCSV(std::size_t size);
 // A report of space-aligned columns.
 std::string fixedWidthReport(std::size_t size);
 // Paragraphs of prose wrapped at about 75 characters: no table.

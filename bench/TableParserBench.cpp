@@ -51,9 +51,9 @@ void htmlSizes(benchmark::internal::Benchmark* benchmark)
     benchmark->Arg(250'000)->Arg(500'000)->Arg(1'500'000)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(benchmarkParse, spreadsheetTsv, spreadsheetTsv, "spreadsheet", Expect::table)
+BENCHMARK_CAPTURE(benchmarkParse, spreadsheetTSV, spreadsheetTSV, "spreadsheet", Expect::table)
     ->Apply(textSizes);
-BENCHMARK_CAPTURE(benchmarkParse, quotedCsv, quotedCsv, "quoted", Expect::table)->Apply(textSizes);
+BENCHMARK_CAPTURE(benchmarkParse, quotedCSV, quotedCSV, "quoted", Expect::table)->Apply(textSizes);
 BENCHMARK_CAPTURE(benchmarkParse, fixedWidthReport, fixedWidthReport, "report", Expect::table)
     ->Apply(textSizes);
 BENCHMARK_CAPTURE(benchmarkParse, prose, prose, "prose", Expect::none)->Apply(textSizes);

@@ -34,7 +34,7 @@ def main():
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory() as folder:
         result = subprocess.run(
-            [sys.argv[1], "--benchmark_filter=spreadsheetTsv", "--benchmark_format=json",
+            [sys.argv[1], "--benchmark_filter=spreadsheetTSV", "--benchmark_format=json",
              "--benchmark_min_time=0.5"],
             env=dict(os.environ, BRIMLA_BENCH_INPUT_DIR=folder),
             check=True, capture_output=True, text=True)

@@ -282,7 +282,7 @@ std::string AIStructurer::collapse(std::string_view text)
     };
     while (offset < text.size()) {
         const std::size_t start = offset;
-        const char32_t scalar = text::decodeUtf8(text, offset);
+        const char32_t scalar = text::decodeUTF8(text, offset);
         if (text::isSpaceOrNewline(scalar)) {
             flush(start);
             pieceStart = offset;

@@ -39,12 +39,12 @@ bool hasBytesAt(const Bytes& bytes, std::size_t offset, std::string_view expecte
            std::memcmp(bytes.data() + offset, expected.data(), expected.size()) == 0;
 }
 
-bool isPng(const Bytes& bytes)
+bool isPNG(const Bytes& bytes)
 {
     return hasBytesAt(bytes, 0, "\x89PNG\r\n\x1A\n");
 }
 
-bool isJpeg(const Bytes& bytes)
+bool isJPEG(const Bytes& bytes)
 {
     return hasBytesAt(bytes, 0, "\xFF\xD8\xFF");
 }
@@ -59,7 +59,7 @@ bool isBmp(const Bytes& bytes)
     return hasBytesAt(bytes, 0, "BM");
 }
 
-bool isTiff(const Bytes& bytes)
+bool isTIFF(const Bytes& bytes)
 {
     using namespace std::string_view_literals;
     return hasBytesAt(bytes, 0, "II*\0"sv) || hasBytesAt(bytes, 0, "MM\0*"sv);
@@ -135,7 +135,7 @@ int dropMessage(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-std::optional<Pixels> decodeTiff(const Bytes& bytes)
+std::optional<Pixels> decodeTIFF(const Bytes& bytes)
 {
     const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                                TIFFOpenOptionsFree);
@@ -232,12 +232,12 @@ std::optional<Pixels> decodeWithStb(const Bytes& bytes)
 
 std::optional<Pixels> decodeImage(const Bytes& bytes)
 {
-    if (isPng(bytes))
-        return image_decoding::decodePng(bytes);
-    if (isJpeg(bytes))
-        return image_decoding::decodeJpeg(bytes);
-    if (isTiff(bytes))
-        return decodeTiff(bytes);
+    if (isPNG(bytes))
+        return image_decoding::decodePNG(bytes);
+    if (isJPEG(bytes))
+        return image_decoding::decodeJPEG(bytes);
+    if (isTIFF(bytes))
+        return decodeTIFF(bytes);
     if (isWebp(bytes))
         return decodeWebp(bytes);
     if (isGif(bytes) || isBmp(bytes))

@@ -63,7 +63,7 @@ std::optional<PreparedImage> ImagePrep::prepare(const Bytes& data)
     Bytes png;
     if (stbi_write_png_to_func(appendBytes, &png, image->size.width, image->size.height, image->channels,
                                image->data.data(), stride) &&
-        png.size() <= maxPngBytes)
+        png.size() <= maxPNGBytes)
         return PreparedImage{base64::encode(png), "image/png"};
 
     Bytes jpeg;

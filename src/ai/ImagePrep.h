@@ -16,7 +16,7 @@ public:
     ImagePrep() = delete;
 
     static constexpr int maxSide = 1568;
-    static constexpr std::size_t maxPngBytes = 4'000'000;
+    static constexpr std::size_t maxPNGBytes = 4'000'000;
     static constexpr int jpegQuality = 85; // 0.85 on a 0-1 scale
 
     struct Size {

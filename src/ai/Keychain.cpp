@@ -12,7 +12,7 @@ std::string Keychain::get(std::string_view account)
             return it->second;
     }
     const auto stored = m_store.lookup(account);
-    if (!stored || !*stored || !text::isValidUtf8(**stored))
+    if (!stored || !*stored || !text::isValidUTF8(**stored))
         return {};
     const std::lock_guard lock(m_cacheMutex);
     m_cache.insert_or_assign(std::string(account), **stored);

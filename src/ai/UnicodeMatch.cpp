@@ -11,7 +11,7 @@ std::string canonicalForm(std::string_view utf8)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    const std::string valid = text::toValidUtf8(utf8);
+    const std::string valid = text::toValidUTF8(utf8);
     if (U_FAILURE(status))
         return valid;
     const icu::UnicodeString source = icu::UnicodeString::fromUTF8(valid);

@@ -22,7 +22,7 @@ Error icuError(const char* what, UErrorCode status)
     return Error{std::string(what) + ": " + u_errorName(status)};
 }
 
-TextPointer openUtf8(std::string_view text, UErrorCode& status)
+TextPointer openUTF8(std::string_view text, UErrorCode& status)
 {
     return TextPointer(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
 }
@@ -35,7 +35,7 @@ public:
     {
         UErrorCode status = U_ZERO_ERROR;
         Matcher matcher;
-        matcher.m_text = openUtf8(text, status);
+        matcher.m_text = openUTF8(text, status);
         if (U_FAILURE(status))
             return icuError("cannot open text", status);
         matcher.m_regex.reset(uregex_clone(compiled, &status));
@@ -102,7 +102,7 @@ Regex::Regex(std::string_view pattern, unsigned options)
 
     // ICU refuses an empty pattern outright; an empty group means the same and compiles.
     UErrorCode status = U_ZERO_ERROR;
-    const TextPointer patternText = openUtf8(pattern.empty() ? std::string_view("(?:)") : pattern, status);
+    const TextPointer patternText = openUTF8(pattern.empty() ? std::string_view("(?:)") : pattern, status);
     UParseError parseError{};
     m_compiled = uregex_openUText(patternText.get(), flags, &parseError, &status);
     if (U_FAILURE(status)) {

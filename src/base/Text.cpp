@@ -278,19 +278,19 @@ bool containsSpaceOrNewline(std::string_view utf8)
 {
     std::size_t offset = 0;
     while (offset < utf8.size()) {
-        if (isSpaceOrNewline(decodeUtf8(utf8, offset)))
+        if (isSpaceOrNewline(decodeUTF8(utf8, offset)))
             return true;
     }
     return false;
 }
 
-char32_t decodeUtf8(std::string_view utf8, std::size_t& offset)
+char32_t decodeUTF8(std::string_view utf8, std::size_t& offset)
 {
     bool valid = true;
     return decode(utf8, offset, valid);
 }
 
-void appendUtf8(std::string& out, char32_t scalar)
+void appendUTF8(std::string& out, char32_t scalar)
 {
     if (!isScalar(scalar))
         scalar = replacementCharacter;
@@ -311,7 +311,7 @@ void appendUtf8(std::string& out, char32_t scalar)
     }
 }
 
-bool isValidUtf8(std::string_view bytes)
+bool isValidUTF8(std::string_view bytes)
 {
     std::size_t offset = 0;
     bool valid = true;
@@ -324,15 +324,15 @@ bool isValidUtf8(std::string_view bytes)
     return valid;
 }
 
-std::string toValidUtf8(std::string_view bytes)
+std::string toValidUTF8(std::string_view bytes)
 {
-    if (isValidUtf8(bytes))
+    if (isValidUTF8(bytes))
         return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
     std::size_t offset = 0;
     while (offset < bytes.size())
-        appendUtf8(out, decodeUtf8(bytes, offset));
+        appendUTF8(out, decodeUTF8(bytes, offset));
     return out;
 }
 

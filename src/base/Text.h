@@ -43,9 +43,9 @@ bool containsSpaceOrNewline(std::string_view utf8);
 
 // Decodes one scalar at `offset` (which must be inside the text) and advances it; an ill-formed
 // sequence yields U+FFFD and advances past that sequence, at least one byte.
-char32_t decodeUtf8(std::string_view utf8, std::size_t& offset);
+char32_t decodeUTF8(std::string_view utf8, std::size_t& offset);
 
-// decodeUtf8 with an ASCII byte read in place, for loops over mostly ASCII text.
+// decodeUTF8 with an ASCII byte read in place, for loops over mostly ASCII text.
 inline char32_t nextScalar(std::string_view utf8, std::size_t& offset)
 {
     const auto byte = static_cast<unsigned char>(utf8[offset]);
@@ -53,7 +53,7 @@ inline char32_t nextScalar(std::string_view utf8, std::size_t& offset)
         ++offset;
         return byte;
     }
-    return decodeUtf8(utf8, offset);
+    return decodeUTF8(utf8, offset);
 }
 
 // The length in bytes of one line terminator that ends the text (CR LF counts as one), or 0: where
@@ -61,13 +61,13 @@ inline char32_t nextScalar(std::string_view utf8, std::size_t& offset)
 std::size_t finalLineTerminatorLength(std::string_view utf8);
 
 // Appends the UTF-8 form of a scalar; a surrogate or a value past U+10FFFF appends U+FFFD.
-void appendUtf8(std::string& out, char32_t scalar);
+void appendUTF8(std::string& out, char32_t scalar);
 
 // True when the bytes are well-formed UTF-8.
-bool isValidUtf8(std::string_view bytes);
+bool isValidUTF8(std::string_view bytes);
 
 // Well-formed UTF-8: invalid sequences become U+FFFD.
-std::string toValidUtf8(std::string_view bytes);
+std::string toValidUTF8(std::string_view bytes);
 
 // Lower case by Unicode's full default mapping, the same in every locale ("İ" becomes "i̇").
 std::string toLower(std::string_view utf8);

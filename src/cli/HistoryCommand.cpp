@@ -233,7 +233,7 @@ int show(Invocation& invocation, const HistoryArguments& arguments)
     printFlavour("text", item->textContent);
     for (const auto& [name, field] : {std::pair{"rtf", &item->rtfData}, std::pair{"html", &item->htmlData}}) {
         if (const Bytes* data = field->get())
-            printFlavour(name, text::toValidUtf8(stringFromBytes(*data)));
+            printFlavour(name, text::toValidUTF8(stringFromBytes(*data)));
     }
     return success;
 }

@@ -12,7 +12,7 @@ ClipboardSnapshot ClipboardSnapshot::fromItem(const ClipboardItem& item)
     ClipboardSnapshot snapshot;
     if (const Bytes* html = item.htmlData.get())
         snapshot.html =
-            text::toValidUtf8(std::string_view(reinterpret_cast<const char*>(html->data()), html->size()));
+            text::toValidUTF8(std::string_view(reinterpret_cast<const char*>(html->data()), html->size()));
     snapshot.rtf = item.rtfData.value();
     snapshot.text = item.textContent;
     snapshot.imageData = item.imageData.value();

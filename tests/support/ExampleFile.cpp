@@ -121,7 +121,7 @@ std::string decodeMarkers(std::string_view encoded, Markers markers)
             const std::string_view digits =
                 close == std::string_view::npos ? "" : encoded.substr(i + 3, close - i - 3);
             if (isHexDigits(digits)) {
-                text::appendUtf8(out, static_cast<char32_t>(std::stoul(std::string(digits), nullptr, 16)));
+                text::appendUTF8(out, static_cast<char32_t>(std::stoul(std::string(digits), nullptr, 16)));
                 i = close + 1;
                 continue;
             }

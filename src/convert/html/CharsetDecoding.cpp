@@ -14,12 +14,12 @@ namespace brimla {
 
 namespace {
 
-std::string latin1ToUtf8(std::string_view bytes)
+std::string latin1ToUTF8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
     for (const char byte : bytes)
-        text::appendUtf8(out, static_cast<unsigned char>(byte));
+        text::appendUTF8(out, static_cast<unsigned char>(byte));
     return out;
 }
 
@@ -59,7 +59,7 @@ std::optional<std::string> decodeWith(UConverter* converter, std::string_view by
     return out;
 }
 
-bool isUtf8Converter(UConverter* converter)
+bool isUTF8Converter(UConverter* converter)
 {
     UErrorCode status = U_ZERO_ERROR;
     return std::string_view(ucnv_getName(converter, &status)) == "UTF-8";
@@ -70,13 +70,13 @@ bool isUtf8Converter(UConverter* converter)
 std::string decodeCharset(std::string_view bytes, std::string_view charset)
 {
     const ICUConverterPtr converter = openStrictConverter(charset);
-    if (converter && !isUtf8Converter(converter.get())) {
+    if (converter && !isUTF8Converter(converter.get())) {
         if (std::optional<std::string> decoded = decodeWith(converter.get(), bytes))
             return *std::move(decoded);
-        return latin1ToUtf8(bytes);
+        return latin1ToUTF8(bytes);
     }
     // UTF-8, named or by default.
-    return text::isValidUtf8(bytes) ? std::string(bytes) : latin1ToUtf8(bytes);
+    return text::isValidUTF8(bytes) ? std::string(bytes) : latin1ToUTF8(bytes);
 }
 
 } // namespace brimla

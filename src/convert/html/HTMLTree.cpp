@@ -82,8 +82,8 @@ xmlDoc* parseText(std::string_view html)
         html.remove_prefix(3);
     // libxml2 passes bad bytes through into the tree; text here is UTF-8, so each becomes U+FFFD.
     std::string valid;
-    if (!text::isValidUtf8(html)) {
-        valid = text::toValidUtf8(html);
+    if (!text::isValidUTF8(html)) {
+        valid = text::toValidUTF8(html);
         html = valid;
     }
     const std::optional<std::string> capped = withAttributesCapped(html, maxAttributesPerTag);

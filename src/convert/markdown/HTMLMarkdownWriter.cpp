@@ -26,7 +26,7 @@ void HTMLMarkdownWriter::text(std::string_view text)
             white = byte == ' ' || (byte >= '\t' && byte <= '\r');
             ++offset;
         } else {
-            white = isWhiteSpace(text::decodeUtf8(text, offset));
+            white = isWhiteSpace(text::decodeUTF8(text, offset));
         }
         if (white) {
             if (m_paragraph.empty())

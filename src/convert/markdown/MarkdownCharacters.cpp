@@ -44,7 +44,7 @@ char32_t scalarBefore(std::string_view text, std::size_t end, std::size_t& begin
     while (begin > 0 && end - begin < 4 && isContinuationByte(static_cast<unsigned char>(text[begin])))
         --begin;
     std::size_t offset = begin;
-    const char32_t scalar = text::decodeUtf8(text, offset);
+    const char32_t scalar = text::decodeUTF8(text, offset);
     if (offset == end)
         return scalar;
     begin = end - 1;
@@ -87,7 +87,7 @@ Characters::Characters(std::string_view text) : m_text(text), m_count(text.size(
     char32_t previous = 0;
     for (std::size_t offset = 0; offset < text.size() && alone;) {
         const std::size_t begin = offset;
-        const char32_t scalar = text::decodeUtf8(text, offset);
+        const char32_t scalar = text::decodeUTF8(text, offset);
         alone = (scalar < 0x80 || standsAlone(scalar)) && !(previous == '\r' && scalar == '\n');
         m_codes.push_back(scalar);
         m_offsets.push_back(static_cast<std::uint32_t>(begin));
@@ -100,7 +100,7 @@ Characters::Characters(std::string_view text) : m_text(text), m_count(text.size(
         std::size_t begin = 0;
         for (const std::size_t end : text::graphemeEnds(text)) {
             std::size_t offset = begin;
-            const char32_t first = text::decodeUtf8(text, offset);
+            const char32_t first = text::decodeUTF8(text, offset);
             m_codes.push_back(offset == end ? first : first | compoundCharacter);
             m_offsets.push_back(static_cast<std::uint32_t>(begin));
             begin = end;
@@ -121,7 +121,7 @@ bool endsCharacter(std::string_view text, std::size_t index)
     if (isAsciiControl(byte) || next < 0x80)
         return true;
     std::size_t offset = index + 1;
-    const int kind = graphemeBreak(text::decodeUtf8(text, offset));
+    const int kind = graphemeBreak(text::decodeUTF8(text, offset));
     return kind != U_GCB_EXTEND && kind != U_GCB_ZWJ && kind != U_GCB_SPACING_MARK;
 }
 

@@ -98,7 +98,7 @@ bool matchesAutolinkEmail(std::string_view text)
         // With one "@" and no white space ICU finds its answer in one pass; with white space inside
         // it could backtrack for every "." and never match anyway.
         for (std::size_t offset = 0; offset < body.size();)
-            if (text::isSpaceOrNewline(text::decodeUtf8(body, offset)))
+            if (text::isSpaceOrNewline(text::decodeUTF8(body, offset)))
                 return false;
         return search(pattern, text);
     }
@@ -176,7 +176,7 @@ std::string withoutClosingHashes(std::string_view text)
                (static_cast<unsigned char>(text[scalarBegin]) & 0xC0) == 0x80)
             --scalarBegin;
         std::size_t offset = scalarBegin;
-        const char32_t scalar = text::decodeUtf8(text, offset);
+        const char32_t scalar = text::decodeUTF8(text, offset);
         if (offset != spaceBegin) // ill-formed bytes: not white space
             scalarBegin = spaceBegin - 1;
         ascii = ascii && scalar < 0x80 && offset == spaceBegin;

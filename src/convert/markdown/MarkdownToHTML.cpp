@@ -11,9 +11,9 @@ namespace {
 // well-formed; well-formed text is not copied.
 std::string_view wellFormed(std::string_view text, std::string& storage)
 {
-    if (text::isValidUtf8(text))
+    if (text::isValidUTF8(text))
         return text;
-    storage = text::toValidUtf8(text);
+    storage = text::toValidUTF8(text);
     return storage;
 }
 

@@ -29,7 +29,7 @@ std::string quoted(std::string_view text)
     std::string out = "\"";
     std::size_t offset = 0;
     while (offset < text.size()) {
-        const char32_t c = text::decodeUtf8(text, offset);
+        const char32_t c = text::decodeUTF8(text, offset);
         switch (c) {
         case U'"':
             out += "\\\"";
@@ -53,7 +53,7 @@ std::string quoted(std::string_view text)
             out += "\\ufffc";
             break;
         default:
-            text::appendUtf8(out, c);
+            text::appendUTF8(out, c);
         }
     }
     return out + "\"";
@@ -131,7 +131,7 @@ std::size_t AttributedString::utf16Length(std::size_t begin, std::size_t end) co
     const std::string_view text = std::string_view(m_text).substr(begin, end - begin);
     std::size_t offset = 0;
     while (offset < text.size())
-        units += text::decodeUtf8(text, offset) > 0xFFFF ? 2 : 1;
+        units += text::decodeUTF8(text, offset) > 0xFFFF ? 2 : 1;
     return units;
 }
 

@@ -139,7 +139,7 @@ void RTFTextDecoder::decode(std::string_view bytes, int codePage, std::string& o
             if (byte < 0x80 && target.scalars[byte] == byte)
                 out += c;
             else
-                text::appendUtf8(out, target.scalars[byte]);
+                text::appendUTF8(out, target.scalars[byte]);
         }
         return;
     }
@@ -155,7 +155,7 @@ void RTFTextDecoder::decode(std::string_view bytes, int codePage, std::string& o
     for (int32_t i = 0; i < length;) {
         char32_t scalar;
         U16_NEXT(target.units.data(), i, length, scalar);
-        text::appendUtf8(out, scalar);
+        text::appendUTF8(out, scalar);
     }
 }
 

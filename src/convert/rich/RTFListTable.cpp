@@ -104,7 +104,7 @@ const std::vector<RTFListLevel>* RTFListTable::levels(int number)
             std::u32string scalars;
             std::size_t offset = 0;
             while (offset < level.text.size())
-                scalars += text::decodeUtf8(level.text, offset);
+                scalars += text::decodeUTF8(level.text, offset);
             entry.markerFormat = markerFormatForLevel(level.numberFormat, scalars, static_cast<int>(index));
         }
         resolved.push_back(std::move(entry));
@@ -141,7 +141,7 @@ std::string utf8(std::u32string_view scalars)
 {
     std::string out;
     for (const char32_t c : scalars)
-        text::appendUtf8(out, c);
+        text::appendUTF8(out, c);
     return out;
 }
 

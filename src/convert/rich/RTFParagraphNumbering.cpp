@@ -75,7 +75,7 @@ RTFOldListFormat RTFParagraphNumbering::format() const
         const std::string_view before = text::trimSpaces(m_before);
         std::size_t offset = 0;
         format.markerFormat =
-            before.empty() ? "{disc}" : bulletMarkerFormat(text::decodeUtf8(before, offset));
+            before.empty() ? "{disc}" : bulletMarkerFormat(text::decodeUTF8(before, offset));
     } else {
         format.markerFormat = m_before + "{" + std::string(m_keyword) + "}" + m_after;
     }

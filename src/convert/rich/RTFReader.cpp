@@ -223,7 +223,7 @@ void Reader::flushBytes()
 void Reader::deliverScalar(char32_t scalar)
 {
     std::string utf8;
-    text::appendUtf8(utf8, scalar);
+    text::appendUTF8(utf8, scalar);
     deliver(utf8);
 }
 

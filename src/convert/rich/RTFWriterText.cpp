@@ -19,7 +19,7 @@ void appendRTFText(std::string& out, std::string_view utf8)
 {
     std::size_t offset = 0;
     while (offset < utf8.size()) {
-        const char32_t c = text::decodeUtf8(utf8, offset);
+        const char32_t c = text::decodeUTF8(utf8, offset);
         if (c == U'\\' || c == U'{' || c == U'}') {
             out += '\\';
             out += static_cast<char>(c);

@@ -46,10 +46,10 @@ void appendQuoted(std::string& out, std::string_view text)
 
 void appendQuotedValid(std::string& out, std::string_view text)
 {
-    if (text::isValidUtf8(text))
+    if (text::isValidUTF8(text))
         appendQuoted(out, text);
     else
-        appendQuoted(out, text::toValidUtf8(text));
+        appendQuoted(out, text::toValidUTF8(text));
 }
 
 } // namespace

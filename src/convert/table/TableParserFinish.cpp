@@ -32,7 +32,7 @@ bool needsNormalizing(std::string_view cell)
             continue;
         }
         const bool first = offset == 0;
-        const char32_t scalar = text::decodeUtf8(cell, offset);
+        const char32_t scalar = text::decodeUTF8(cell, offset);
         const bool last = offset == cell.size();
         if (scalar == U'\uFFFD' || scalar == U'\u00A0' || scalar == U'\u202F' || scalar == U'\u2007' ||
             scalar == U'\u200B' || scalar == U'\uFEFF' || ((first || last) && text::isSpace(scalar)))
@@ -50,7 +50,7 @@ std::string unifySpecialCharacters(std::string_view cell)
     out.reserve(cell.size());
     std::size_t offset = 0;
     while (offset < cell.size()) {
-        const char32_t c = text::decodeUtf8(cell, offset);
+        const char32_t c = text::decodeUTF8(cell, offset);
         if (c == U'\r') {
             if (offset < cell.size() && cell[offset] == '\n')
                 ++offset;
@@ -58,7 +58,7 @@ std::string unifySpecialCharacters(std::string_view cell)
         } else if (c == U'\u00A0' || c == U'\u202F' || c == U'\u2007') {
             out += ' ';
         } else if (c != U'\u200B' && c != U'\uFEFF') {
-            text::appendUtf8(out, c);
+            text::appendUTF8(out, c);
         }
     }
     return out;

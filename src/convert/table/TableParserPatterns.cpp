@@ -264,7 +264,7 @@ void characterEnds(std::string_view line, std::vector<std::size_t>& ends)
     ends.reserve(line.size()); // no more characters than bytes: one allocation, not a doubling series
     std::size_t offset = 0;
     while (offset < line.size()) {
-        text::decodeUtf8(line, offset);
+        text::decodeUTF8(line, offset);
         ends.push_back(offset);
     }
 }

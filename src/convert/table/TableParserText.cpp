@@ -34,7 +34,7 @@ bool hasContent(std::string_view text)
 {
     std::size_t offset = 0;
     while (offset < text.size()) {
-        if (!text::isSpaceOrNewline(text::decodeUtf8(text, offset)))
+        if (!text::isSpaceOrNewline(text::decodeUTF8(text, offset)))
             return true;
     }
     return false;
@@ -68,7 +68,7 @@ std::optional<ParsedTable> TableParser::parse(std::string_view input)
         return std::nullopt;
     // Ill-formed UTF-8 reads as U+FFFD; that can only make the text longer, so the size is checked
     // again on the text that is examined.
-    std::string text = text::isValidUtf8(input) ? std::string(input) : text::toValidUtf8(input);
+    std::string text = text::isValidUTF8(input) ? std::string(input) : text::toValidUTF8(input);
     if (text.size() > maxTextBytes)
         return std::nullopt;
     unifyLineBreaks(text);

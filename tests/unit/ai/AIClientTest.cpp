@@ -140,9 +140,9 @@ TEST(AIClientTest, transportAndSerialisationFailuresPassThroughUnchanged)
     EXPECT_EQ(client.complete(pingRequest, AIProvider::openai, "k"),
               AIResult<std::string>(TransportError{"Couldn't resolve host name"}));
 
-    AIRequest notUtf8 = pingRequest;
-    notUtf8.content = {AIContentBlock::text("caf\xff!")};
-    const AIResult<std::string> result = client.complete(notUtf8, AIProvider::anthropic, "k");
+    AIRequest notUTF8 = pingRequest;
+    notUTF8.content = {AIContentBlock::text("caf\xff!")};
+    const AIResult<std::string> result = client.complete(notUTF8, AIProvider::anthropic, "k");
     ASSERT_FALSE(result);
     ASSERT_NE(result.error().transportError(), nullptr);
     EXPECT_THAT(result.error().description(), HasSubstr("invalid UTF-8"));

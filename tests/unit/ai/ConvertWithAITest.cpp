@@ -18,7 +18,7 @@ namespace {
 using test::AnsweringClient;
 using Format = ConvertFlow::Format;
 
-Bytes smallPng()
+Bytes smallPNG()
 {
     const std::vector<unsigned char> pixels(4 * 3 * 3, 200);
     Bytes png;
@@ -48,7 +48,7 @@ const std::string markdownTable =
 
 TEST(ConvertWithAITest, textIsStructuredAndRenderedImagesAreStructuredOrTranscribed)
 {
-    const Bytes png = smallPng();
+    const Bytes png = smallPNG();
     struct Case {
         const char* name;
         ClipboardSnapshot snapshot;

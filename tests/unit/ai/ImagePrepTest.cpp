@@ -51,7 +51,7 @@ std::vector<unsigned char> pixels(int width, int height, Content content)
     return data;
 }
 
-Bytes encodePng(int width, int height, Content content)
+Bytes encodePNG(int width, int height, Content content)
 {
     Bytes out;
     stbi_write_png_to_func(appendBytes, &out, width, height, 3, pixels(width, height, content).data(),
@@ -100,9 +100,9 @@ Decoded decodePrepared(const PreparedImage& image)
     return decoded;
 }
 
-TEST(ImagePrepTest, largeScreenshotIsScaledAndSentAsPng)
+TEST(ImagePrepTest, largeScreenshotIsScaledAndSentAsPNG)
 {
-    const std::optional<PreparedImage> prepared = ImagePrep::prepare(encodePng(4000, 3000, Content::flat));
+    const std::optional<PreparedImage> prepared = ImagePrep::prepare(encodePNG(4000, 3000, Content::flat));
     ASSERT_TRUE(prepared);
     const Decoded decoded = decodePrepared(*prepared);
     EXPECT_EQ(decoded.mediaType, "image/png");
@@ -111,10 +111,10 @@ TEST(ImagePrepTest, largeScreenshotIsScaledAndSentAsPng)
     EXPECT_EQ(prepared->base64.substr(0, 8), "iVBORw0K");
 }
 
-TEST(ImagePrepTest, photoWhosePngIsTooLargeIsSentAsJpeg)
+TEST(ImagePrepTest, photoWhosePNGIsTooLargeIsSentAsJPEG)
 {
     // 1500 x 1000 noise is 4.5 MB of PNG, over the 4,000,000-byte bound.
-    const std::optional<PreparedImage> prepared = ImagePrep::prepare(encodePng(1500, 1000, Content::noise));
+    const std::optional<PreparedImage> prepared = ImagePrep::prepare(encodePNG(1500, 1000, Content::noise));
     ASSERT_TRUE(prepared);
     const Decoded decoded = decodePrepared(*prepared);
     EXPECT_EQ(decoded.mediaType, "image/jpeg");
@@ -177,9 +177,9 @@ TEST(ImagePrepTest, readsTheCommonFormatsAndRefusesOtherData)
 
     EXPECT_FALSE(ImagePrep::prepare({}));
     EXPECT_FALSE(ImagePrep::prepare(bytesFromString("%PDF-1.7 not an image")));
-    Bytes truncatedPng = encodePng(width, height, Content::flat);
-    truncatedPng.resize(20);
-    EXPECT_FALSE(ImagePrep::prepare(truncatedPng));
+    Bytes truncatedPNG = encodePNG(width, height, Content::flat);
+    truncatedPNG.resize(20);
+    EXPECT_FALSE(ImagePrep::prepare(truncatedPNG));
 
     const std::vector<std::pair<std::string, Bytes>> otherFormats{
         {"PNM", portablePixmap()},
@@ -213,7 +213,7 @@ void expectColour(const Colour& actual, const Colour& expected, int tolerance, c
 
 // Each file (tests/data/images/README.md) is blue with an orange top-left quarter, so the two
 // corners show the rows and columns came out in order.
-TEST(ImagePrepTest, readsTiffAndWebpFiles)
+TEST(ImagePrepTest, readsTIFFAndWebpFiles)
 {
     const Colour orange{255, 136, 0};
     const Colour blue{51, 102, 204};
@@ -279,7 +279,7 @@ Bytes withExifOrientation(const Bytes& jpeg, std::uint8_t orientation)
     return out;
 }
 
-TEST(ImagePrepTest, pngAndJpegVariantsDecodeAsBefore)
+TEST(ImagePrepTest, pngAndJPEGVariantsDecodeAsBefore)
 {
     // libjpeg-turbo's inverse transform, upsampling and colour conversion round a little
     // differently from stb's.
@@ -400,25 +400,25 @@ TEST(ImagePrepTest, refusesDamagedImagesQuietly)
     const Bytes webpWithAlpha = readImage("lossless-alpha.webp");
     const Bytes png = readImage("rgb.png");
     const Bytes jpeg = readImage("photo.jpg");
-    Bytes scribbledTiff = tiff;
-    std::fill(scribbledTiff.begin() + 8, scribbledTiff.begin() + 108, 0xFF); // inside the LZW strip
+    Bytes scribbledTIFF = tiff;
+    std::fill(scribbledTIFF.begin() + 8, scribbledTIFF.begin() + 108, 0xFF); // inside the LZW strip
     Bytes scribbledWebp = webp;
     std::fill(scribbledWebp.begin() + 40, scribbledWebp.end(), 0xFF);
-    Bytes scribbledPng = png;
+    Bytes scribbledPNG = png;
     const auto idat = static_cast<std::ptrdiff_t>(offsetOf(png, "IDAT"));
-    std::fill(scribbledPng.begin() + idat + 4, scribbledPng.begin() + idat + 24, 0xFF);
+    std::fill(scribbledPNG.begin() + idat + 4, scribbledPNG.begin() + idat + 24, 0xFF);
     const std::vector<std::pair<std::string, Bytes>> cases{
         {"tiff header only", bytesFromString("II*\0\x08\0\0\0"sv)},
         // libtiff writes the directory after the pixels, so this half has none.
         {"tiff cut in half", Bytes(tiff.begin(), tiff.begin() + tiff.size() / 2)},
-        {"tiff with a scribbled strip", scribbledTiff},
+        {"tiff with a scribbled strip", scribbledTIFF},
         {"webp header only", bytesFromString("RIFF\x04\0\0\0WEBP"sv)},
         {"webp cut in half", Bytes(webp.begin(), webp.begin() + webp.size() / 2)},
         {"webp with alpha cut short", Bytes(webpWithAlpha.begin(), webpWithAlpha.begin() + 30)},
         {"webp with scribbled data", scribbledWebp},
         {"png signature only", Bytes(png.begin(), png.begin() + 8)},
         {"png cut in half", Bytes(png.begin(), png.begin() + png.size() / 2)},
-        {"png with a scribbled IDAT", scribbledPng},
+        {"png with a scribbled IDAT", scribbledPNG},
         {"jpeg start marker only", Bytes(jpeg.begin(), jpeg.begin() + 3)},
         {"jpeg cut inside its tables", Bytes(jpeg.begin(), jpeg.begin() + 100)},
         // libjpeg would fill in the rest; stb refused such a file, and so do we.

@@ -57,7 +57,7 @@ TEST_F(KeychainTest, absentOrFailedReadsAreNotCached)
     EXPECT_EQ(store.lookupCount(), 3);
 }
 
-TEST_F(KeychainTest, aKeyThatIsNotUtf8ReadsAsNone)
+TEST_F(KeychainTest, aKeyThatIsNotUTF8ReadsAsNone)
 {
     store.put("openaiAPIKey", "sk-\xff\xfe");
     EXPECT_EQ(keychain.get("openaiAPIKey"), "");

@@ -143,7 +143,7 @@ std::string_view trimByForwardWalk(std::string_view utf8, const std::function<bo
     std::size_t end = 0;
     for (std::size_t offset = 0; offset < utf8.size();) {
         const std::size_t start = offset;
-        if (!inClass(decodeUtf8(utf8, offset))) {
+        if (!inClass(decodeUTF8(utf8, offset))) {
             begin = std::min(begin, start);
             end = offset;
         }
@@ -172,8 +172,8 @@ TEST(TextTest, TrimmingFromTheEndsAgreesWithAForwardWalk)
          })
         expectAgreement(sample);
     // Random texts of spaces, line breaks, a letter and pieces of ill-formed UTF-8.
-    const std::vector<std::string> pieces = {" ", "\t", "\n", "\u3000", "\u00A0", "\u2028", "\u0085",
-                                             "a", "\xFF", "\xE3\x80", "\x80", "\xC2"};
+    const std::vector<std::string> pieces = {" ",      "\t", "\n",   "\u3000",   "\u00A0", "\u2028",
+                                             "\u0085", "a",  "\xFF", "\xE3\x80", "\x80",   "\xC2"};
     std::mt19937 random(3);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
@@ -193,7 +193,8 @@ TEST(TextTest, TrimsOnlyLineBreaksWhenAskedTo)
 
 TEST(TextTest, FoldsAsciiLettersOnly)
 {
-    EXPECT_EQ(asciiLowercased("Content-Type: TEXT/HTML; Charset=ÅÄÖ"), "content-type: text/html; charset=ÅÄÖ");
+    EXPECT_EQ(asciiLowercased("Content-Type: TEXT/HTML; Charset=ÅÄÖ"),
+              "content-type: text/html; charset=ÅÄÖ");
     EXPECT_TRUE(equalsIgnoringAsciiCase("HyperLink", "HYPERLINK"));
     EXPECT_FALSE(equalsIgnoringAsciiCase("HYPERLINK ", "HYPERLINK"));
     EXPECT_FALSE(equalsIgnoringAsciiCase("Å", "å")); // bytes beyond ASCII compare as they are
@@ -241,9 +242,9 @@ TEST(TextTest, DecodesWellFormedAndReplacesIllFormedSequences)
     };
     for (const Case& c : cases) {
         std::size_t offset = 0;
-        EXPECT_EQ(decodeUtf8(c.bytes, offset), c.scalar) << c.bytes;
+        EXPECT_EQ(decodeUTF8(c.bytes, offset), c.scalar) << c.bytes;
         EXPECT_EQ(offset, c.length) << c.bytes;
-        EXPECT_EQ(isValidUtf8(c.bytes), c.scalar != 0xFFFD || c.bytes == "\uFFFD") << c.bytes;
+        EXPECT_EQ(isValidUTF8(c.bytes), c.scalar != 0xFFFD || c.bytes == "\uFFFD") << c.bytes;
     }
 }
 
@@ -252,14 +253,14 @@ TEST(TextTest, EncodesScalarsAndRoundTrips)
     for (const char32_t scalar :
          {0x00u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xD7FFu, 0xE000u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
         std::string out;
-        appendUtf8(out, scalar);
+        appendUTF8(out, scalar);
         std::size_t offset = 0;
-        EXPECT_EQ(decodeUtf8(out, offset), scalar);
+        EXPECT_EQ(decodeUTF8(out, offset), scalar);
         EXPECT_EQ(offset, out.size());
     }
     std::string out;
-    appendUtf8(out, 0xD800);
-    appendUtf8(out, 0x110000);
+    appendUTF8(out, 0xD800);
+    appendUTF8(out, 0x110000);
     EXPECT_EQ(out, "\uFFFD\uFFFD");
 }
 
@@ -283,9 +284,9 @@ TEST(TextTest, MakesTextValid)
         {"end\xf0\x9f\x98", "end\uFFFD"},
     };
     for (const Case& c : cases) {
-        const std::string valid = toValidUtf8(c.bytes);
+        const std::string valid = toValidUTF8(c.bytes);
         EXPECT_EQ(valid, c.valid) << c.bytes;
-        EXPECT_TRUE(isValidUtf8(valid));
+        EXPECT_TRUE(isValidUTF8(valid));
         // The same number of characters as ICU reads from the raw bytes.
         EXPECT_EQ(graphemeCount(valid), graphemeCount(c.bytes)) << c.bytes;
     }

@@ -65,7 +65,7 @@ TEST(ConvertFlow, HUDTextsFollowKindAndFormat)
     EXPECT_EQ(ConvertFlow::successHUD(plain, Format::json), "JSON · ");
 }
 
-TEST(ConvertFlow, RenderGivesOutputAndAiStatus)
+TEST(ConvertFlow, RenderGivesOutputAndAIStatus)
 {
     const ParsedTable table({{"Name", "Age"}}, {{"Åse", "40"}}, ParsedTable::Source::ai);
     const auto json = ConvertFlow::render(table, ConvertFlow::Format::json);

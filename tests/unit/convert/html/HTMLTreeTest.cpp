@@ -155,7 +155,7 @@ TEST(HTMLTreeTest, PrefixedNamesHaveALocalName)
 }
 
 // Text is decoded once: what the document declares applies to bytes, never to text.
-TEST(HTMLTreeTest, TextIsReadAsUtf8AndBytesAsTheyDeclare)
+TEST(HTMLTreeTest, TextIsReadAsUTF8AndBytesAsTheyDeclare)
 {
     struct Case {
         std::string_view name;

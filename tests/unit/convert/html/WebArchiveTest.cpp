@@ -73,7 +73,7 @@ Bytes xml(const Plist& plist)
 const std::string norwegianTable = "<table><tr><th>Sted</th><th>\u90FD\u5E02</th></tr>"
                                    "<tr><td>Troms\u00F8</td><td>\u6771\u4EAC</td></tr></table>";
 
-TEST(WebArchiveTest, ReadsTheMainResourceOfBinaryAndXmlArchives)
+TEST(WebArchiveTest, ReadsTheMainResourceOfBinaryAndXMLArchives)
 {
     const Plist plist = archive(norwegianTable, "UTF-8");
     EXPECT_EQ(htmlFromWebArchive(binary(plist)), norwegianTable);
@@ -124,7 +124,7 @@ TEST(WebArchiveTest, APageInALegacyCharacterSetIsDecodedOnce)
     EXPECT_NE(conversion.markdown->find("Troms\u00F8 |"), std::string::npos) << *conversion.markdown;
 }
 
-TEST(WebArchiveTest, EncodingNameOfAnotherTypeMeansUtf8)
+TEST(WebArchiveTest, EncodingNameOfAnotherTypeMeansUTF8)
 {
     const Plist plist = archive("<p>\xC3\xB8</p>", std::nullopt);
     plist_dict_set_item(plist_dict_get_item(plist.get(), "WebMainResource"), "WebResourceTextEncodingName",
@@ -164,7 +164,7 @@ TEST(WebArchiveTest, MissingEntriesOrWrongTypesGiveNone)
 TEST(WebArchiveTest, BrokenArchivesGiveNone)
 {
     const Bytes good = binary(archive(norwegianTable, "UTF-8"));
-    const Bytes goodXml = xml(archive(norwegianTable, "UTF-8"));
+    const Bytes goodXML = xml(archive(norwegianTable, "UTF-8"));
 
     std::vector<std::pair<std::string, Bytes>> broken = {
         {"empty", {}},
@@ -174,7 +174,7 @@ TEST(WebArchiveTest, BrokenArchivesGiveNone)
          Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))},
         {"binary without its trailer", Bytes(good.begin(), good.end() - 32)},
         {"XML cut in half",
-         Bytes(goodXml.begin(), goodXml.begin() + static_cast<std::ptrdiff_t>(goodXml.size() / 2))},
+         Bytes(goodXML.begin(), goodXML.begin() + static_cast<std::ptrdiff_t>(goodXML.size() / 2))},
     };
 
     // The trailer's last 32 bytes: sizes of offsets and references, object count, top object and

@@ -155,7 +155,7 @@ TEST(MarkdownPatternsTest, ICUWhiteSpaceIsTheSpacesAndNewlinesClass)
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;
         std::string text;
-        text::appendUtf8(text, c);
+        text::appendUTF8(text, c);
         ASSERT_EQ(whiteSpace.search(text).value(), text::isSpaceOrNewline(c))
             << "U+" << std::hex << static_cast<int>(c);
     }
@@ -187,7 +187,7 @@ TEST(MarkdownCharactersTest, BoundariesAreICUCharacterBoundaries)
         for (std::size_t i = 0; i < ends.size(); ++i) {
             ASSERT_EQ(chars.offset(i + 1), ends[i]) << visible(text);
             std::size_t offset = chars.offset(i);
-            const char32_t first = text::decodeUtf8(text, offset);
+            const char32_t first = text::decodeUTF8(text, offset);
             ASSERT_EQ(chars.at(i), offset == ends[i] ? first : first | compoundCharacter) << visible(text);
         }
         for (std::size_t i = 0; i < text.size(); ++i) {

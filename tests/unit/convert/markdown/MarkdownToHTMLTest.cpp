@@ -106,7 +106,7 @@ TEST(MarkdownToHTMLTest, InlineHTMLConvertsOneLine)
     EXPECT_EQ(MarkdownToHTML::inlineHTML(""), "");
 }
 
-TEST(MarkdownToHTMLTest, IllFormedUtf8ReadsAsReplacementCharacters)
+TEST(MarkdownToHTMLTest, IllFormedUTF8ReadsAsReplacementCharacters)
 {
     EXPECT_EQ(MarkdownToHTML::convert("a\xFF*b\xC3*"), "<p>a\uFFFD<em>b\uFFFD</em></p>");
     EXPECT_EQ(MarkdownToHTML::blocks({"# \xE2\x80"}), std::vector<std::string>{"<h1>\uFFFD</h1>"});

@@ -164,7 +164,7 @@ TEST(RTFToMarkdown, HeadingLevelTakesTheSmallestVisibleSizeAndNeedsAFont)
     EXPECT_EQ(RTFToMarkdown::convert(fontless).substr(0, 15), "**Bold** plain\n");
 }
 
-TEST(RTFToMarkdown, BodySizeCountsUtf16UnitsAndPrefersTheSmallerSizeOnATie)
+TEST(RTFToMarkdown, BodySizeCountsUTF16UnitsAndPrefersTheSmallerSizeOnATie)
 {
     using rtf_to_markdown_detail::bodySize;
     AttributedString none;

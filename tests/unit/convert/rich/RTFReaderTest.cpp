@@ -436,7 +436,7 @@ TEST(RTFReader, BinaryGarbageStillGivesValidText)
     const auto text = readRTF(rtf);
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->string().starts_with("start ")) << text->string().substr(0, 20);
-    EXPECT_TRUE(text::isValidUtf8(text->string()));
+    EXPECT_TRUE(text::isValidUTF8(text->string()));
 }
 
 TEST(RTFListMarkers, RendersEachStyle)

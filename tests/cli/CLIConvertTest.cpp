@@ -17,7 +17,7 @@ test::ProcessResult brimla(std::vector<std::string> arguments, const std::string
 
 const std::string markdown = "# Blåbær\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n- one\n  - two\n";
 
-TEST(CliConvert, WritesTheHTMLDocumentOfTheMarkdown)
+TEST(CLIConvert, WritesTheHTMLDocumentOfTheMarkdown)
 {
     test::TempDir dir;
     test::writeFile(dir / "notes.md", markdown);
@@ -33,7 +33,7 @@ TEST(CliConvert, WritesTheHTMLDocumentOfTheMarkdown)
 }
 
 // A file is bytes: it is read in the character set it declares, once.
-TEST(CliConvert, ReadsAnHTMLFileInTheCharacterSetItDeclares)
+TEST(CLIConvert, ReadsAnHTMLFileInTheCharacterSetItDeclares)
 {
     test::TempDir dir;
     test::writeFile(dir / "legacy.html", "<meta charset=\"windows-1252\"><h1>Troms\xF8</h1>");
@@ -46,7 +46,7 @@ TEST(CliConvert, ReadsAnHTMLFileInTheCharacterSetItDeclares)
     }
 }
 
-TEST(CliConvert, ReadsStandardInputForADashOrNoFile)
+TEST(CLIConvert, ReadsStandardInputForADashOrNoFile)
 {
     test::TempDir dir;
     test::writeFile(dir / "notes.md", markdown);
@@ -64,7 +64,7 @@ TEST(CliConvert, ReadsStandardInputForADashOrNoFile)
     EXPECT_EQ(none.out, fromFile.out);
 }
 
-TEST(CliConvert, ReportsMisuseAndUnreadableFiles)
+TEST(CLIConvert, ReportsMisuseAndUnreadableFiles)
 {
     struct Case {
         std::vector<std::string> arguments;

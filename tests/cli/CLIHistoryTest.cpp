@@ -19,7 +19,7 @@ namespace {
 
 namespace type = pasteboard_type;
 
-class CliHistoryTest : public ::testing::Test {
+class CLIHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -73,7 +73,7 @@ protected:
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0xff};
 };
 
-TEST_F(CliHistoryTest, ListsRecordsAsJSONNewestFirst)
+TEST_F(CLIHistoryTest, ListsRecordsAsJSONNewestFirst)
 {
     const nlohmann::json items = listJSON();
     ASSERT_EQ(items.size(), 4u);
@@ -99,7 +99,7 @@ TEST_F(CliHistoryTest, ListsRecordsAsJSONNewestFirst)
     EXPECT_NE(plain.out.find("\tChromium\tBlåbær pie\n"), std::string::npos) << plain.out;
 }
 
-TEST_F(CliHistoryTest, ShowsEveryFlavourAndWritesOneAsBytes)
+TEST_F(CLIHistoryTest, ShowsEveryFlavourAndWritesOneAsBytes)
 {
     const std::string textID = idOf(2);
     const auto shown = brimla({"history", "show", textID});
@@ -120,7 +120,7 @@ TEST_F(CliHistoryTest, ShowsEveryFlavourAndWritesOneAsBytes)
     EXPECT_EQ(json["rtf"], "{\\rtf1 Bl\\'e5b\\'e6r pie}");
 }
 
-TEST_F(CliHistoryTest, SearchesTextAndApplicationIgnoringCase)
+TEST_F(CLIHistoryTest, SearchesTextAndApplicationIgnoringCase)
 {
     const auto byText = nlohmann::json::parse(brimla({"history", "search", "BLÅBÆR", "--json"}).out);
     ASSERT_EQ(byText.size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(CliHistoryTest, SearchesTextAndApplicationIgnoringCase)
         nlohmann::json::parse(brimla({"history", "search", "nothing like it", "--json"}).out).empty());
 }
 
-TEST_F(CliHistoryTest, DeletesOneItemAndClearsAll)
+TEST_F(CLIHistoryTest, DeletesOneItemAndClearsAll)
 {
     const std::string id = idOf(0);
     const auto deleted = brimla({"history", "delete", id});
@@ -144,7 +144,7 @@ TEST_F(CliHistoryTest, DeletesOneItemAndClearsAll)
     EXPECT_TRUE(listJSON().empty());
 }
 
-TEST_F(CliHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
+TEST_F(CLIHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
 {
     const struct {
         std::vector<std::string> arguments;
@@ -176,7 +176,7 @@ TEST_F(CliHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
 
 // Every command reads its options alike: "--name VALUE" or "--name=VALUE", the tool's --store before
 // or after the command, and "--" before an argument that begins with dashes.
-TEST_F(CliHistoryTest, OptionsAreReadAlikeWhereverTheyStand)
+TEST_F(CLIHistoryTest, OptionsAreReadAlikeWhereverTheyStand)
 {
     const auto spaced = brimla({"history", "list", "--limit", "1", "--json"});
     const auto joined = brimla({"history", "list", "--json", "--limit=1"});
@@ -194,7 +194,7 @@ TEST_F(CliHistoryTest, OptionsAreReadAlikeWhereverTheyStand)
     EXPECT_EQ(dashes.out, "[]\n");
 }
 
-TEST_F(CliHistoryTest, UnreadableOrMissingStoresAreReportedNotCreated)
+TEST_F(CLIHistoryTest, UnreadableOrMissingStoresAreReportedNotCreated)
 {
     test::writeFile(dir / "garbage.store", std::string(4096, 'g'));
     const auto garbage = test::runProcess(
@@ -210,7 +210,7 @@ TEST_F(CliHistoryTest, UnreadableOrMissingStoresAreReportedNotCreated)
     EXPECT_FALSE(std::filesystem::exists(dir / "typo.store"));
 }
 
-TEST_F(CliHistoryTest, HelpDescribesTheCommands)
+TEST_F(CLIHistoryTest, HelpDescribesTheCommands)
 {
     const auto help = test::runProcess({test::builtProgram("src/brimla"), "--help"});
     EXPECT_EQ(help.exitStatus, 0);

@@ -41,7 +41,7 @@ std::vector<std::string> filesHoldingTheKey()
     return holders;
 }
 
-class CliKeyDesktopTest : public testing::Test {
+class CLIKeyDesktopTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,7 +68,7 @@ protected:
     test::FakeProviderServer server;
 };
 
-TEST_F(CliKeyDesktopTest, aKeyReadFromStandardInputIsUsedUntilClearedAndNeverShown)
+TEST_F(CLIKeyDesktopTest, aKeyReadFromStandardInputIsUsedUntilClearedAndNeverShown)
 {
     const auto stored = brimla({"ai", "key", "set", "openai"}, "  " + secretKey + "\n");
     EXPECT_EQ(stored.exitStatus, 0) << stored.err;
@@ -92,7 +92,7 @@ TEST_F(CliKeyDesktopTest, aKeyReadFromStandardInputIsUsedUntilClearedAndNeverSho
     EXPECT_EQ(filesHoldingTheKey(), std::vector<std::string>());
 }
 
-TEST_F(CliKeyDesktopTest, aBlankKeyOrAnUnknownProviderIsRefused)
+TEST_F(CLIKeyDesktopTest, aBlankKeyOrAnUnknownProviderIsRefused)
 {
     EXPECT_EQ(brimla({"ai", "key", "set", "openai"}, " \n").exitStatus, 2);
     EXPECT_EQ(brimla({"ai", "key", "set", "mistral"}, secretKey).exitStatus, 2);

@@ -32,21 +32,21 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count)
 
 void dropWarning(png_structp, png_const_charp) {}
 
-struct PngReader {
+struct PNGReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
 
-    PngReader() : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, dropWarning))
+    PNGReader() : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, dropWarning))
     {
         if (png)
             info = png_create_info_struct(png);
     }
-    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
-    PngReader(const PngReader&) = delete;
-    PngReader& operator=(const PngReader&) = delete;
+    ~PNGReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PNGReader(const PNGReader&) = delete;
+    PNGReader& operator=(const PNGReader&) = delete;
 };
 
-struct PngShape {
+struct PNGShape {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int channels = 0;
@@ -56,7 +56,7 @@ struct PngShape {
 // The two steps that call libpng. An error jumps back to the setjmp of the step, so their frames
 // (and libpng's, which are C) hold no object with a destructor for the jump to skip; false then.
 
-bool readPngHeader(png_structp png, png_infop info, PngShape& shape)
+bool readPNGHeader(png_structp png, png_infop info, PNGShape& shape)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -73,7 +73,7 @@ bool readPngHeader(png_structp png, png_infop info, PngShape& shape)
     return true;
 }
 
-bool readPngRows(png_structp png, png_bytepp rows)
+bool readPNGRows(png_structp png, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -83,16 +83,16 @@ bool readPngRows(png_structp png, png_bytepp rows)
 
 } // namespace
 
-std::optional<Pixels> decodePng(const Bytes& bytes)
+std::optional<Pixels> decodePNG(const Bytes& bytes)
 {
-    PngReader reader;
+    PNGReader reader;
     if (!reader.info)
         return std::nullopt;
     MemorySource source{&bytes, 0};
     png_set_read_fn(reader.png, &source, readFromMemory);
 
-    PngShape shape;
-    if (!readPngHeader(reader.png, reader.info, shape) || !acceptableSize(shape.width, shape.height) ||
+    PNGShape shape;
+    if (!readPNGHeader(reader.png, reader.info, shape) || !acceptableSize(shape.width, shape.height) ||
         shape.channels < 1 || shape.channels > 4 ||
         shape.rowBytes != static_cast<png_size_t>(shape.width) * static_cast<png_size_t>(shape.channels))
         return std::nullopt;
@@ -102,7 +102,7 @@ std::optional<Pixels> decodePng(const Bytes& bytes)
     std::vector<png_bytep> rows(shape.height);
     for (png_uint_32 row = 0; row < shape.height; ++row)
         rows[row] = pixels.data.data() + row * shape.rowBytes;
-    if (!readPngRows(reader.png, rows.data()))
+    if (!readPNGRows(reader.png, rows.data()))
         return std::nullopt;
     return pixels;
 }

@@ -22,7 +22,7 @@ test::ProcessResult brimla(std::vector<std::string> arguments, const std::string
     return test::runProcess(arguments, input);
 }
 
-class CliAiTest : public ::testing::Test {
+class CLIAITest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -48,7 +48,7 @@ protected:
     test::FakeProviderServer server;
 };
 
-TEST_F(CliAiTest, SettingsAreTypedAndReadBack)
+TEST_F(CLIAITest, SettingsAreTypedAndReadBack)
 {
     const struct {
         const char* key;
@@ -67,7 +67,7 @@ TEST_F(CliAiTest, SettingsAreTypedAndReadBack)
     }
 }
 
-TEST_F(CliAiTest, CheckSaysTheModelWorksOrGivesTheError)
+TEST_F(CLIAITest, CheckSaysTheModelWorksOrGivesTheError)
 {
     server.setReply({200,
                      R"({"object": "response", "status": "completed", "output": [{"type": "message",
@@ -88,7 +88,7 @@ TEST_F(CliAiTest, CheckSaysTheModelWorksOrGivesTheError)
     expectNoKey(refused);
 }
 
-TEST_F(CliAiTest, TranslateSendsTheTextAndPrintsTheAnswer)
+TEST_F(CLIAITest, TranslateSendsTheTextAndPrintsTheAnswer)
 {
     server.setReply({200,
                      R"({"object": "response", "status": "completed", "output": [{"type": "message",
@@ -113,7 +113,7 @@ test::FakeProviderServer::Reply openAIAnswer(const std::string& text)
     return {200, body.dump()};
 }
 
-TEST_F(CliAiTest, StructurePrintsWhatThePickersAITargetsWouldPaste)
+TEST_F(CLIAITest, StructurePrintsWhatThePickersAITargetsWouldPaste)
 {
     test::TempDir files;
     test::writeFile(files / "record.txt", "name: Ann\nage: 31\n");
@@ -190,7 +190,7 @@ TEST_F(CliAiTest, StructurePrintsWhatThePickersAITargetsWouldPaste)
     }
 }
 
-TEST_F(CliAiTest, KeysAreNeverTakenFromTheCommandLine)
+TEST_F(CLIAITest, KeysAreNeverTakenFromTheCommandLine)
 {
     const auto misuse = brimla({"ai", "key", "set", "openai", secretKey});
     EXPECT_EQ(misuse.exitStatus, 2);

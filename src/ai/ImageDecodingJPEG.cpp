@@ -14,7 +14,7 @@ namespace {
 constexpr int maxScans = 500;
 
 // libjpeg hands the error manager back to its handlers; the jump target travels after it.
-struct JpegErrors {
+struct JPEGErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
 };
@@ -23,7 +23,7 @@ struct JpegErrors {
 // exit. An error must not return to libjpeg, so it jumps back to the step that is running.
 [[noreturn]] void jumpBack(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+    std::longjmp(reinterpret_cast<JPEGErrors*>(info->err)->jump, 1);
 }
 
 // Data that ends before its end-of-image marker is refused, as stb refused it, rather than filled
@@ -44,9 +44,9 @@ void limitScans(j_common_ptr info)
 }
 
 // All C structs, so a longjmp may cross them.
-struct JpegReader {
+struct JPEGReader {
     jpeg_decompress_struct info{};
-    JpegErrors errors{};
+    JPEGErrors errors{};
     jpeg_progress_mgr progress{};
 };
 
@@ -55,7 +55,7 @@ struct JpegReader {
 
 // Reads the header and fixes the output: grey stays grey, colour is RGB, four components stay CMYK
 // (libjpeg does not turn them into RGB). Sets output_width, output_height, output_components.
-bool readJpegHeader(JpegReader& reader, const Bytes& bytes)
+bool readJPEGHeader(JPEGReader& reader, const Bytes& bytes)
 {
     if (setjmp(reader.errors.jump))
         return false;
@@ -79,7 +79,7 @@ bool readJpegHeader(JpegReader& reader, const Bytes& bytes)
     return true;
 }
 
-bool readJpegRows(JpegReader& reader, unsigned char* out, std::size_t rowBytes)
+bool readJPEGRows(JPEGReader& reader, unsigned char* out, std::size_t rowBytes)
 {
     if (setjmp(reader.errors.jump))
         return false;
@@ -93,7 +93,7 @@ bool readJpegRows(JpegReader& reader, unsigned char* out, std::size_t rowBytes)
 
 // libjpeg gives CMYK as Adobe writes it, each ink inverted (255 is none), so a colour is the
 // product of its inverted ink and the inverted black; rounded as stb did.
-void cmykToRgb(Pixels& pixels)
+void cmykToRGB(Pixels& pixels)
 {
     const auto times = [](unsigned ink, unsigned black) {
         const unsigned product = ink * black + 128;
@@ -112,9 +112,9 @@ void cmykToRgb(Pixels& pixels)
 
 } // namespace
 
-std::optional<Pixels> decodeJpeg(const Bytes& bytes)
+std::optional<Pixels> decodeJPEG(const Bytes& bytes)
 {
-    JpegReader reader;
+    JPEGReader reader;
     reader.info.err = jpeg_std_error(&reader.errors.manager);
     reader.errors.manager.error_exit = jumpBack;
     reader.errors.manager.emit_message = stopAtEarlyEnd;
@@ -122,7 +122,7 @@ std::optional<Pixels> decodeJpeg(const Bytes& bytes)
     reader.progress.progress_monitor = limitScans;
 
     std::optional<Pixels> pixels;
-    if (readJpegHeader(reader, bytes) &&
+    if (readJPEGHeader(reader, bytes) &&
         acceptableSize(reader.info.output_width, reader.info.output_height)) {
         pixels.emplace();
         pixels->size = {static_cast<int>(reader.info.output_width),
@@ -130,13 +130,13 @@ std::optional<Pixels> decodeJpeg(const Bytes& bytes)
         pixels->channels = reader.info.output_components;
         pixels->data.resize(byteCount(pixels->size, pixels->channels));
         const std::size_t rowBytes = static_cast<std::size_t>(pixels->size.width) * pixels->channels;
-        if (!readJpegRows(reader, pixels->data.data(), rowBytes))
+        if (!readJPEGRows(reader, pixels->data.data(), rowBytes))
             pixels.reset();
     }
     // Frees everything libjpeg allocated, whichever step stopped.
     jpeg_destroy_decompress(&reader.info);
     if (pixels && pixels->channels == 4)
-        cmykToRgb(*pixels);
+        cmykToRGB(*pixels);
     return pixels;
 }
 

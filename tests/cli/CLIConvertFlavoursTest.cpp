@@ -17,7 +17,7 @@ test::ProcessResult brimla(std::vector<std::string> arguments, const std::string
 
 const std::string dataFolder = test::dataFile("").string();
 
-TEST(CliConvertFlavours, PrintsWhatThePickerWouldPaste)
+TEST(CLIConvertFlavours, PrintsWhatThePickerWouldPaste)
 {
     const std::string html = dataFolder + "tables/chromium-cities.html";
     const auto kind = brimla({"convert", "--to", "kind", "--html", html});
@@ -39,7 +39,7 @@ TEST(CliConvertFlavours, PrintsWhatThePickerWouldPaste)
     EXPECT_NE(rtf.out.find("<h1>Møtereferat</h1>"), std::string::npos) << rtf.out;
 }
 
-TEST(CliConvertFlavours, NothingOfTheAskedFormGivesThePickersMessage)
+TEST(CLIConvertFlavours, NothingOfTheAskedFormGivesThePickersMessage)
 {
     test::TempDir dir;
     test::writeFile(dir / "picture.png", "\x89PNG");
