@@ -401,6 +401,13 @@ bool CaseInsensitiveFinder::isFoundIn(std::string_view haystack) const
     return folded(haystack).indexOf(m_folded->needle) >= 0;
 }
 
+std::string caseFolded(std::string_view utf8)
+{
+    std::string result;
+    folded(utf8).toUTF8String(result);
+    return result;
+}
+
 int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')

@@ -88,6 +88,10 @@ bool containsCaseInsensitive(std::string_view haystack, std::string_view needle)
 // The value of an ASCII hexadecimal digit, or -1 for any other byte.
 int hexDigitValue(char c);
 
+// The text under Unicode full case folding ("Straße" and "STRASSE" both become "strasse"), in
+// UTF-8; ill-formed bytes become U+FFFD. "contains" above is "contains" on these.
+std::string caseFolded(std::string_view utf8);
+
 // The same test for one needle against many texts: the needle is folded once.
 class CaseInsensitiveFinder final {
 public:

@@ -51,11 +51,55 @@ CREATE TABLE item_data (
         "SELECT item_pk, field, bytes FROM item_data LIMIT 0;"};
 };
 
+// Version 2 adds the search index: the case-folded text and source application of every item,
+// under the item's pk, in an FTS5 table whose trigram tokenizer finds any substring of three or
+// more characters. brimla_fold() is the store's own folding, so the index answers exactly what
+// the scan would.
+struct ClipboardSchemaV2 {
+    static constexpr VersionedSchema schema{
+        "2.0.0", 2,
+        R"sql(
+CREATE TABLE items (
+    pk INTEGER PRIMARY KEY,
+    id TEXT NOT NULL UNIQUE,
+    content_type TEXT NOT NULL CHECK (content_type IN ('text', 'image')),
+    text_content TEXT,
+    text_hash INTEGER,
+    source_app_name TEXT,
+    created_at REAL NOT NULL,
+    image_size INTEGER,
+    rtf_size INTEGER,
+    html_size INTEGER
+);
+CREATE INDEX items_by_created_at ON items (created_at, pk);
+CREATE INDEX items_by_text_hash ON items (text_hash);
+CREATE TABLE item_data (
+    item_pk INTEGER NOT NULL REFERENCES items (pk) ON DELETE CASCADE,
+    field INTEGER NOT NULL,
+    bytes BLOB NOT NULL,
+    PRIMARY KEY (item_pk, field)
+);
+CREATE VIRTUAL TABLE item_search USING fts5 (text, app, tokenize = 'trigram case_sensitive 1');
+)sql",
+        "SELECT pk, id, content_type, text_content, text_hash, source_app_name, created_at, image_size, "
+        "rtf_size, html_size FROM items LIMIT 0;"
+        "SELECT item_pk, field, bytes FROM item_data LIMIT 0;"
+        "SELECT rowid, text, app FROM item_search LIMIT 0;"};
+
+    static constexpr MigrationStage fromV1{1, 2,
+                                           R"sql(
+CREATE VIRTUAL TABLE item_search USING fts5 (text, app, tokenize = 'trigram case_sensitive 1');
+INSERT INTO item_search (rowid, text, app)
+    SELECT pk, brimla_fold(text_content), brimla_fold(source_app_name) FROM items;
+)sql"};
+};
+
 // Every schema the store has had, oldest first, and the stages between them. The last schema is
 // the one this program writes.
 struct ClipboardMigrationPlan {
-    static constexpr VersionedSchema schemas[] = {ClipboardSchemaV1::schema};
-    static constexpr std::span<const MigrationStage> stages{};
+    static constexpr VersionedSchema schemas[] = {ClipboardSchemaV1::schema, ClipboardSchemaV2::schema};
+    static constexpr MigrationStage stageList[] = {ClipboardSchemaV2::fromV1};
+    static constexpr std::span<const MigrationStage> stages{stageList};
 
     static constexpr const VersionedSchema& current() { return schemas[std::size(schemas) - 1]; }
 };

@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include "base/Text.h"
 #include "history/HistorySearch.h"
 #include "history/HistoryStoreDatabase.h"
 
@@ -17,6 +18,26 @@ constexpr std::int64_t pendingOrderBase = std::int64_t{1} << 62;
 constexpr std::string_view itemColumns =
     "SELECT pk, id, content_type, text_content, source_app_name, created_at, image_size, rtf_size, html_size "
     "FROM items";
+
+// The search index's query for a needle: the folded needle as one phrase, which the trigram
+// tokenizer matches as a substring. None for a needle of fewer than three characters, which has no
+// trigram to look up: those searches scan.
+std::optional<std::string> searchIndexQuery(std::string_view needle)
+{
+    const std::string folded = text::caseFolded(needle);
+    const auto characters = std::count_if(
+        folded.begin(), folded.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    if (characters < 3)
+        return std::nullopt;
+    std::string phrase = "\"";
+    for (const char c : folded) {
+        phrase += c;
+        if (c == '"')
+            phrase += '"'; // a quote inside a phrase is written twice
+    }
+    phrase += '"';
+    return phrase;
+}
 
 } // namespace
 
@@ -83,11 +104,16 @@ void HistoryStore::remove(const UUID& id)
 StoreResult<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const FetchDescriptor& descriptor,
                                                                     std::size_t extra)
 {
+    const std::optional<std::string> indexQuery =
+        descriptor.matchingSearch ? searchIndexQuery(*descriptor.matchingSearch) : std::nullopt;
     std::string clauses;
     if (descriptor.textContentEquals)
         clauses += " WHERE text_hash = ?1 AND text_content = ?2";
     if (descriptor.matchingSearch)
         clauses += descriptor.textContentEquals ? " AND " : " WHERE ";
+    // The index narrows the rows; the search itself still decides, so both ways answer alike.
+    if (indexQuery)
+        clauses += "pk IN (SELECT rowid FROM item_search WHERE item_search MATCH ?6) AND ";
     if (descriptor.matchingSearch)
         clauses += "brimla_search(?5, text_content, source_app_name)";
     if (descriptor.newestFirst)
@@ -107,6 +133,8 @@ StoreResult<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const FetchD
         }
         if (descriptor.matchingSearch)
             statement.bind(5, std::string_view(*descriptor.matchingSearch));
+        if (indexQuery)
+            statement.bind(6, std::string_view(*indexQuery));
         if (limit || offset) {
             statement.bind(3, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
             statement.bind(4, static_cast<std::int64_t>(offset));

@@ -118,6 +118,7 @@ private:
                                            const std::function<void(sqlite::Statement&)>& bind);
     // In HistoryStoreWrite.cpp; false leaves the reason with the connection.
     bool writeChange(const PendingChange& change);
+    bool removeFromSearchIndex(std::int64_t pk);
     // The connection's last failure, logged, after `what`.
     StoreError fail(const std::string& what);
 

@@ -133,6 +133,14 @@ StoreResult<void> createSchema(Connection& connection, const HistoryStore::Optio
                           failed);
 }
 
+// Only for a version checkIdentity() accepted.
+const VersionedSchema& schemaOfVersion(std::int64_t storeVersion)
+{
+    return *std::find_if(std::begin(ClipboardMigrationPlan::schemas),
+                         std::end(ClipboardMigrationPlan::schemas),
+                         [&](const VersionedSchema& s) { return s.storeVersion == storeVersion; });
+}
+
 StoreResult<void> checkIdentity(const StoreMarkers& markers, const OpenFailures& failed)
 {
     if (markers.applicationID != historyStoreApplicationID)
@@ -170,15 +178,15 @@ StoreResult<void> migrate(Connection& connection, std::int64_t storeVersion,
     return StoreResult<void>::success();
 }
 
-StoreResult<void> verifySchema(Connection& connection, const OpenFailures& failed)
+StoreResult<void> verifySchema(Connection& connection, const VersionedSchema& schema,
+                               const OpenFailures& failed)
 {
-    const VersionedSchema& current = ClipboardMigrationPlan::current();
-    if (connection.execute(current.verifyStatements))
+    if (connection.execute(schema.verifyStatements))
         return StoreResult<void>::success();
     // Statements that do not compile against the tables; reading the tables may also be what
     // failed, and then SQLite's reason counts.
     StoreError error = failed.fromSqlite(connection, "its tables do not match schema " +
-                                                         std::string(current.versionIdentifier) + " (");
+                                                         std::string(schema.versionIdentifier) + " (");
     error.description += ")";
     if (error.failure == StoreFailure::other)
         error.failure = StoreFailure::unknownSchema;
@@ -210,15 +218,43 @@ void searchFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
+// brimla_fold(text): the text case-folded as the search folds it, for the search index; NULL stays
+// NULL.
+void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    if (!value) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string folded = text::caseFolded(
+        std::string_view(value, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
+    sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// Before anything else: a migration fills the search index through brimla_fold.
+void registerFunctions(Connection& connection)
+{
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(connection.handle(), "brimla_search", 3, flags, nullptr, searchFunction,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection.handle(), "brimla_fold", 1, flags, nullptr, foldFunction, nullptr,
+                               nullptr, nullptr);
+}
+
 // Brings a file that is not new up to the current schema and checks its tables.
 StoreResult<void> prepareExistingStore(Connection& connection, const StoreMarkers& markers,
                                        const HistoryStore::Options& options, const OpenFailures& failed)
 {
     if (auto identified = checkIdentity(markers, failed); !identified)
         return identified;
+    // The file's tables are checked against its own version before a migration touches them, so
+    // that a damaged layout reads as one rather than as a migration that failed.
+    if (auto verified = verifySchema(connection, schemaOfVersion(markers.storeVersion), failed); !verified)
+        return verified;
     if (auto migrated = migrate(connection, markers.storeVersion, options, failed); !migrated)
         return migrated;
-    if (auto verified = verifySchema(connection, failed); !verified)
+    if (auto verified = verifySchema(connection, ClipboardMigrationPlan::current(), failed); !verified)
         return verified;
     if (!options.readOnly && !connection.execute("PRAGMA journal_mode=WAL"))
         return failed.fromSqlite(connection);
@@ -247,6 +283,7 @@ StoreResult<std::unique_ptr<HistoryStore>> HistoryStore::open(const std::filesys
     connection.setBusyTimeout(options.busyTimeoutMilliseconds);
     // Until the file is known to be a good store, closing must leave its write-ahead log in place.
     connection.setPersistentWal(true);
+    registerFunctions(connection);
 
     const auto markers = readMarkers(connection, failed);
     if (!markers)
@@ -259,8 +296,6 @@ StoreResult<std::unique_ptr<HistoryStore>> HistoryStore::open(const std::filesys
 
     if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"))
         return failed.fromSqlite(connection);
-    sqlite3_create_function_v2(connection.handle(), "brimla_search", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                               nullptr, searchFunction, nullptr, nullptr, nullptr);
     connection.setPersistentWal(false);
     return std::unique_ptr<HistoryStore>(new HistoryStore(file, std::move(database)));
 }

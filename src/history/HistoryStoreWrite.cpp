@@ -1,7 +1,10 @@
-// Writing one pending change inside the save's transaction: the record's row in `items`, then its
-// byte fields in `item_data`.
+// Writing one pending change inside the save's transaction: the record's row in `items`, its entry
+// in the search index, then its byte fields in `item_data`.
 
+#include "base/Text.h"
 #include "history/HistoryStoreDatabase.h"
+
+#include <optional>
 
 namespace brimla {
 namespace {
@@ -47,6 +50,11 @@ bool stepOnce(Statement* statement)
     return statement && statement->step() == StepResult::done;
 }
 
+std::optional<std::string> folded(const std::optional<std::string>& text)
+{
+    return text ? std::optional<std::string>(text::caseFolded(*text)) : std::nullopt;
+}
+
 } // namespace
 
 bool HistoryStore::writeChange(const PendingChange& change)
@@ -54,10 +62,17 @@ bool HistoryStore::writeChange(const PendingChange& change)
     const ClipboardItem& item = change.item;
     const std::string idText = item.id.toString();
     if (change.kind == ChangeKind::remove) {
-        Statement* remove = m_database->statement("DELETE FROM items WHERE id = :id");
-        if (remove)
-            remove->bind(":id", std::string_view(idText));
-        return stepOnce(remove);
+        Statement* remove = m_database->statement("DELETE FROM items WHERE id = :id RETURNING pk");
+        if (!remove)
+            return false;
+        remove->bind(":id", std::string_view(idText));
+        const StepResult step = remove->step();
+        if (step == StepResult::done)
+            return true; // another process deleted it first
+        if (step != StepResult::row)
+            return false;
+        const std::int64_t pk = remove->int64(0);
+        return remove->step() == StepResult::done && removeFromSearchIndex(pk);
     }
 
     const bool isInsert = change.kind == ChangeKind::insert;
@@ -96,7 +111,16 @@ bool HistoryStore::writeChange(const PendingChange& change)
     if (step != StepResult::row)
         return false;
     const std::int64_t pk = write->int64(0);
-    if (write->step() != StepResult::done)
+    if (write->step() != StepResult::done || !removeFromSearchIndex(pk))
+        return false;
+    Statement* index =
+        m_database->statement("INSERT INTO item_search (rowid, text, app) VALUES (:pk, :text, :app)");
+    if (index) {
+        index->bind(":pk", pk);
+        index->bind(":text", folded(item.textContent));
+        index->bind(":app", folded(item.sourceAppName));
+    }
+    if (!stepOnce(index))
         return false;
 
     for (std::size_t i = 0; i < byteFieldCount; ++i) {
@@ -124,6 +148,14 @@ bool HistoryStore::writeChange(const PendingChange& change)
             return false;
     }
     return true;
+}
+
+bool HistoryStore::removeFromSearchIndex(std::int64_t pk)
+{
+    Statement* remove = m_database->statement("DELETE FROM item_search WHERE rowid = :pk");
+    if (remove)
+        remove->bind(":pk", pk);
+    return stepOnce(remove);
 }
 
 } // namespace brimla

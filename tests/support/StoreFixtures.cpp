@@ -62,6 +62,24 @@ void executeSql(const std::filesystem::path& file, const std::string& sql)
     sqlite3_close(db);
 }
 
+std::string querySql(const std::filesystem::path& file, const std::string& sql)
+{
+    std::string result;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const auto firstColumn = [](void* out, int columns, char** values, char**) {
+        if (columns > 0 && values[0] && static_cast<std::string*>(out)->empty())
+            *static_cast<std::string*>(out) = values[0];
+        return 0;
+    };
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), firstColumn, &result, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return result;
+}
+
 ClipboardItem makeTextItem(std::string text, SystemTime createdAt)
 {
     ClipboardItem item;

@@ -35,6 +35,8 @@ private:
 
 // Runs SQL on the file directly, outside the store (to set up odd files); fails the test on error.
 void executeSql(const std::filesystem::path& file, const std::string& sql);
+// The first column of the first row the query gives, as text; empty when it gives none.
+std::string querySql(const std::filesystem::path& file, const std::string& sql);
 
 ClipboardItem makeTextItem(std::string text, SystemTime createdAt);
 

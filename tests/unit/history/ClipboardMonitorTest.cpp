@@ -268,23 +268,23 @@ TEST_F(ClipboardMonitorTest, EmptyFlavoursAreAbsent)
 
 TEST_F(ClipboardMonitorTest, TrimsTheHistoryToItsLimit)
 {
-    settings.setValue("maxHistoryItems", std::int64_t{3});
+    ASSERT_TRUE(settings.setValue("maxHistoryItems", std::int64_t{3}).ok());
     for (const char* text : {"one", "two", "three", "four"})
         copyText(text);
     EXPECT_EQ(historyTexts(), (std::vector<std::string>{"four", "three", "two"}));
 
     // Reuse never deletes, even over the limit.
-    settings.setValue("maxHistoryItems", std::int64_t{2});
+    ASSERT_TRUE(settings.setValue("maxHistoryItems", std::int64_t{2}).ok());
     copyText("two");
     EXPECT_EQ(historyTexts(), (std::vector<std::string>{"two", "four", "three"}));
 
-    settings.setValue("maxHistoryItems", std::int64_t{0});
+    ASSERT_TRUE(settings.setValue("maxHistoryItems", std::int64_t{0}).ok());
     for (const char* text : {"a", "b", "c", "d"})
         copyText(text);
     EXPECT_EQ(history().size(), 7u);
 
     // A limit applies again on the next new record; images count like any other record.
-    settings.setValue("maxHistoryItems", std::int64_t{2});
+    ASSERT_TRUE(settings.setValue("maxHistoryItems", std::int64_t{2}).ok());
     copy({{std::string(type::png), Bytes{1, 2, 3}}});
     EXPECT_EQ(historyTexts(), (std::vector<std::string>{"<image>", "d"}));
 }

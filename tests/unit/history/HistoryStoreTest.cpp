@@ -1,10 +1,14 @@
 #include "history/HistoryStore.h"
 
+#include "base/Text.h"
+#include "history/HistorySearch.h"
 #include "support/Files.h"
 #include "support/StoreFixtures.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace brimla {
 namespace {
@@ -168,6 +172,132 @@ TEST_F(HistoryStoreTest, SearchesTextAndSourceApplicationIgnoringCase)
     EXPECT_EQ(search("STRASSE"), std::vector<std::string>{"Stra\u00dfe 5"}); // full case folding
     EXPECT_TRUE(search("absent").empty());
     EXPECT_EQ(search("").size(), 4u);
+}
+
+// The search index only narrows what the scan decides; on every needle both must find the same
+// items, whatever case folding does to the text (ß to ss, İ to i̇, final sigma) and after updates
+// and deletions.
+TEST_F(HistoryStoreTest, SearchIndexFindsExactlyWhatTheScanFinds)
+{
+    const std::vector<std::string> words = {"Blåbærsyltetøy",
+                                            "ØRRET",
+                                            "Straße",
+                                            "STRASSE",
+                                            "Maßstab",
+                                            "İstanbul",
+                                            "istanbul",
+                                            "ıslak",
+                                            "ΟΔΥΣΣΕΥΣ",
+                                            "Οδυσσεύς",
+                                            "σοφός",
+                                            "😀 smile",
+                                            "👩‍💻 coder",
+                                            "\"quoted\"",
+                                            "a\tb",
+                                            "Ǆemal",
+                                            "ǅ",
+                                            "K",
+                                            "ﬁne",
+                                            "FINE",
+                                            "e\u0301clair",
+                                            "éclair",
+                                            "x"};
+    const std::vector<std::string> apps = {"Chromium", "Tekstbehandler", "ТЕРМИНАЛ", ""};
+    std::mt19937 random(20261213);
+    const auto pick = [&](const auto& list) { return list[random() % list.size()]; };
+
+    auto store = open();
+    std::vector<ClipboardItem> items;
+    for (int i = 0; i < 400; ++i) {
+        std::string text = pick(words);
+        for (auto extra = random() % 3; extra > 0; --extra)
+            text += (random() % 2 ? " " : "") + pick(words);
+        ClipboardItem item = makeTextItem(text, at(i));
+        if (const std::string app = pick(apps); !app.empty())
+            item.sourceAppName = app;
+        store->insert(item);
+        items.push_back(item);
+    }
+    ASSERT_TRUE(store->save().ok());
+    // Updated and deleted items must leave the index too.
+    for (int i = 0; i < 40; ++i) {
+        ClipboardItem& changed = items[static_cast<std::size_t>(i) * 7];
+        changed.textContent = "changed " + pick(words);
+        store->update(changed);
+        store->remove(items[static_cast<std::size_t>(i) * 7 + 3].id);
+    }
+    ASSERT_TRUE(store->save().ok());
+
+    const std::vector<ClipboardItem> all = store->fetch(FetchDescriptor{}).value();
+    std::vector<std::string> needles = {
+        "strasse", "STRASSE", "ße",     "MASS",     "İSTAN", "istan", "i̇stan",      "ISLAK", "οδυσσευς",
+        "ΣΟΦΌΣ",   "σοφοσ",   "😀 s",    "‍💻",  "\"quo", "\"",    "a\tb",       "ǆem",   "ǆ",
+        "fine",    "ﬁ",       "ÉCLAIR", "e\u0301c", "chrom", "терм",  "changed bl", "x x"};
+    for (int i = 0; i < 200; ++i) {
+        // Random pieces of the texts themselves, in other cases.
+        const std::string source = pick(words) + pick(words);
+        const std::size_t begin = random() % source.size();
+        std::string needle = source.substr(begin, 1 + random() % 6);
+        needles.push_back(random() % 2 ? text::asciiLowercased(needle) : needle);
+    }
+    for (const std::string& needle : needles) {
+        if (!text::isValidUTF8(needle))
+            continue; // a cut through a character is not something a user types
+        FetchDescriptor matching;
+        matching.matchingSearch = needle;
+        std::vector<std::string> indexed, scanned;
+        for (const ClipboardItem& item : store->fetch(matching).value())
+            indexed.push_back(item.id.toString());
+        for (const ClipboardItem& item : filterBySearch(all, needle))
+            scanned.push_back(item.id.toString());
+        std::sort(indexed.begin(), indexed.end());
+        std::sort(scanned.begin(), scanned.end());
+        std::vector<std::string> onlyScanned, onlyIndexed;
+        std::set_difference(scanned.begin(), scanned.end(), indexed.begin(), indexed.end(),
+                            std::back_inserter(onlyScanned));
+        std::set_difference(indexed.begin(), indexed.end(), scanned.begin(), scanned.end(),
+                            std::back_inserter(onlyIndexed));
+        const auto textOf = [&](const std::string& id) {
+            for (const ClipboardItem& item : all)
+                if (item.id.toString() == id)
+                    return item.textContent.value_or("") + " / " + item.sourceAppName.value_or("");
+            return std::string("?");
+        };
+        EXPECT_TRUE(onlyScanned.empty() && onlyIndexed.empty())
+            << "searching for \"" << needle << "\": the scan alone finds " << onlyScanned.size()
+            << (onlyScanned.empty() ? "" : " (\"" + textOf(onlyScanned[0]) + "\")") << ", the index alone "
+            << onlyIndexed.size() << (onlyIndexed.empty() ? "" : " (\"" + textOf(onlyIndexed[0]) + "\")");
+    }
+}
+
+TEST_F(HistoryStoreTest, AStoreOfTheFirstVersionIsMigratedWithItsItemsSearchable)
+{
+    test::executeSql(file, R"sql(
+PRAGMA application_id=1114795372; PRAGMA user_version=1;
+CREATE TABLE items (pk INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE,
+    content_type TEXT NOT NULL CHECK (content_type IN ('text', 'image')), text_content TEXT, text_hash INTEGER,
+    source_app_name TEXT, created_at REAL NOT NULL, image_size INTEGER, rtf_size INTEGER, html_size INTEGER);
+CREATE INDEX items_by_created_at ON items (created_at, pk);
+CREATE INDEX items_by_text_hash ON items (text_hash);
+CREATE TABLE item_data (item_pk INTEGER NOT NULL REFERENCES items (pk) ON DELETE CASCADE,
+    field INTEGER NOT NULL, bytes BLOB NOT NULL, PRIMARY KEY (item_pk, field));
+INSERT INTO items (id, content_type, text_content, source_app_name, created_at) VALUES
+    ('6F9619FF-8B86-D011-B42D-00C04FC964FF', 'text', 'Gammel STRAßE', 'Tekstbehandler', 1800000000),
+    ('7F9619FF-8B86-D011-B42D-00C04FC964FF', 'text', 'annet', NULL, 1800000001);
+)sql");
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->count().value(), 2u);
+    const auto search = [&](const char* needle) {
+        FetchDescriptor matching;
+        matching.newestFirst = true;
+        matching.matchingSearch = needle;
+        return texts(store->fetch(matching));
+    };
+    EXPECT_EQ(search("strasse"), std::vector<std::string>{"Gammel STRAßE"});
+    EXPECT_EQ(search("tekstbe"), std::vector<std::string>{"Gammel STRAßE"});
+    EXPECT_EQ(search("nne"), std::vector<std::string>{"annet"});
+    EXPECT_EQ(test::querySql(file, "PRAGMA user_version"), "2");
 }
 
 TEST_F(HistoryStoreTest, UpdateKeepsStoredBytesUnlessReplaced)
