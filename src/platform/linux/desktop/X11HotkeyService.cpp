@@ -40,7 +40,7 @@ X11HotkeyService::X11HotkeyService()
         if ((event.response_type & 0x7f) != XCB_KEY_PRESS)
             return;
         const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
-        keyPressed(press.detail, press.state, press.time);
+        keyPressed(press.detail, press.state);
     });
 }
 
@@ -175,7 +175,7 @@ void X11HotkeyService::unregisterEventHotKey(HotkeyRegistrationID registration)
     m_x11->flush();
 }
 
-void X11HotkeyService::keyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time)
+void X11HotkeyService::keyPressed(std::uint8_t keycode, std::uint16_t state)
 {
     const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_masks->alt | m_masks->super;
     const std::uint16_t modifiers = state & relevant;
