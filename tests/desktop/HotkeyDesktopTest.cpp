@@ -67,8 +67,8 @@ public:
     void lockGroup(std::uint8_t group)
     {
         xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr);
-        xcb_xkb_latch_lock_state(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0);
-        xcb_flush(m_connection);
+        xcb_request_check(m_connection, xcb_xkb_latch_lock_state_checked(
+                                            m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0));
     }
     std::uint16_t modifierState()
     {

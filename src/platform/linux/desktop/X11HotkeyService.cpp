@@ -146,7 +146,7 @@ Result<HotkeyRegistrationID, HotkeyFailure> X11HotkeyService::registerEventHotKe
     if (failure) {
         // Variants that did succeed must not stay behind.
         ungrab(grab);
-        m_x11->flush();
+        waitUntilProcessed();
         if (*failure == badAccess)
             return HotkeyFailure{hotkey_status::hotKeyExists};
         hotkeyLog().error("The X server refused the key grab with error %u", *failure);
@@ -165,6 +165,15 @@ void X11HotkeyService::ungrab(const Grab& grab)
     }
 }
 
+void X11HotkeyService::waitUntilProcessed()
+{
+    // Requests of different clients are not ordered: without a round trip another client's grab of
+    // the combination could still reach the server first and be refused.
+    Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_x11->connection(), xcb_get_input_focus(m_x11->connection()), nullptr),
+        &std::free);
+}
+
 void X11HotkeyService::unregisterEventHotKey(HotkeyRegistrationID registration)
 {
     const auto found = m_grabs.find(registration);
@@ -172,7 +181,7 @@ void X11HotkeyService::unregisterEventHotKey(HotkeyRegistrationID registration)
         return;
     ungrab(found->second);
     m_grabs.erase(found);
-    m_x11->flush();
+    waitUntilProcessed();
 }
 
 void X11HotkeyService::keyPressed(std::uint8_t keycode, std::uint16_t state)

@@ -36,6 +36,7 @@ private:
     std::uint16_t xModifiers(std::uint32_t hotkeyModifiers) const;
     std::vector<std::uint16_t> lockVariants() const;
     void ungrab(const Grab& grab);
+    void waitUntilProcessed();
     void keyPressed(std::uint8_t keycode, std::uint16_t state);
 
     std::unique_ptr<X11Connection> m_x11;
