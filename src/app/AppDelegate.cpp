@@ -13,11 +13,15 @@
 #include "paste/LastActiveApp.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/QtPasteboard.h"
+#include "platform/linux/desktop/X11HotkeyService.h"
 #include "platform/linux/desktop/X11TrayWatcher.h"
 #include "platform/linux/desktop/X11Workspace.h"
+#include "platform/linux/desktop/XKBKeyboardLayout.h"
 #include "platform/linux/desktop/XTestKeyEventPoster.h"
 #include "platform/linux/files/JSONFileSettings.h"
 #include "platform/linux/files/XDGPaths.h"
+#include "shortcuts/HotkeyManager.h"
+#include "shortcuts/ShortcutStore.h"
 #include "ui/HUDWindow.h"
 #include "ui/TrayIcon.h"
 
@@ -67,12 +71,20 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
       m_workspace(std::make_unique<X11Workspace>(*m_queue, applicationID)),
       m_keys(std::make_unique<XTestKeyEventPoster>(*m_workspace)),
       m_settings(std::make_unique<JSONFileSettings>(m_options.settingsFile)),
-      m_hud(std::make_unique<HUDParts>(*m_queue))
+      m_hotkeys(std::make_unique<X11HotkeyService>()),
+      m_keyboardLayout(std::make_unique<XKBKeyboardLayout>()), m_hud(std::make_unique<HUDParts>(*m_queue))
 {
     // The monitor lives in history/, below convert/, so it is handed the web-archive reader.
     m_monitor = std::make_unique<ClipboardMonitor>(
         ClipboardMonitor::Services{*m_pasteboard, *m_workspace, *m_settings, *m_queue, *m_clock},
         htmlFromWebArchive);
+    const HotkeyManager::Services hotkeyServices{*m_hotkeys, *m_keyboardLayout, *m_queue};
+    m_ocrHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::ocrID, [this] {
+        return ShortcutStore::load(*m_settings, shortcut_key::ocr, default_shortcut::ocr);
+    });
+    m_pickerHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::pickerID, [this] {
+        return ShortcutStore::load(*m_settings, shortcut_key::picker, default_shortcut::picker);
+    });
     m_lastActiveApp = std::make_unique<LastActiveApp>(*m_workspace, *m_queue);
     m_paster = std::make_unique<FrontAppPaster>(*m_workspace, *m_keys, *m_queue, m_hud->controller);
 
@@ -121,6 +133,12 @@ void AppDelegate::didFinishLaunching()
     m_lastActiveApp->start();
     m_monitor->setStore(m_store.get());
     m_monitor->start();
+    // The managers run their actions from the main queue, where a destroyed delegate cannot be
+    // reached: the queue and the managers go with it.
+    m_ocrHotkey->onTrigger = [this] { startCapture(); };
+    m_ocrHotkey->registerHotkey();
+    m_pickerHotkey->onTrigger = [this] { showPicker(); };
+    m_pickerHotkey->registerHotkey();
     showTrayIcon();
     if (updatesConfigured(buildInfoDictionary()))
         appLog().info("An update feed is configured; updates are left to the system's package manager");
@@ -152,8 +170,25 @@ void AppDelegate::showTrayIcon()
 void AppDelegate::willTerminate()
 {
     m_monitor->stop();
+    m_ocrHotkey->unregister();
+    m_pickerHotkey->unregister();
     m_lastActiveApp->stop();
     appLog().info("Stopped");
+}
+
+void AppDelegate::showPicker()
+{
+    appLog().info("Picker requested; the quick picker is not built yet");
+}
+
+void AppDelegate::startCapture()
+{
+    appLog().info("Capture requested; text capture is not built yet");
+}
+
+void AppDelegate::askAboutSelection()
+{
+    appLog().info("Ask about selection requested; the selection prompt is not built yet");
 }
 
 void AppDelegate::anotherLaunch()

@@ -12,6 +12,7 @@ namespace brimla {
 
 class ClipboardMonitor;
 class FrontAppPaster;
+class HotkeyManager;
 class HUD;
 class HistoryStore;
 class LastActiveApp;
@@ -20,13 +21,15 @@ class QtPasteboard;
 class SystemClock;
 class TrayIcon;
 class UserSettings;
+class X11HotkeyService;
 class X11TrayWatcher;
 class X11Workspace;
+class XKBKeyboardLayout;
 class XTestKeyEventPoster;
 
 // The application shell: creates the long-lived objects, opens the history store (setting aside
 // one that cannot be opened), starts the clipboard monitor and the front-application tracker,
-// shows the tray icon, and shuts them down in order at exit.
+// shows the tray icon, registers the OCR and picker shortcuts, and shuts them down in order at exit.
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
@@ -55,8 +58,16 @@ public:
     // A second launch asked this instance to come forward.
     void anotherLaunch();
 
+    // The shortcuts' actions, also started from outside (brimla-clipboard --picker, ...). Until the
+    // picker, the capture and the selection prompt exist, each only says in the log that it ran.
+    void showPicker();
+    void startCapture();
+    void askAboutSelection();
+
     ClipboardMonitor& monitor() { return *m_monitor; }
     LastActiveApp& lastActiveApp() { return *m_lastActiveApp; }
+    HotkeyManager& ocrHotkey() { return *m_ocrHotkey; }
+    HotkeyManager& pickerHotkey() { return *m_pickerHotkey; }
     FrontAppPaster& paster() { return *m_paster; }
     HistoryStore* store() { return m_store.get(); }
     HUD& hud();
@@ -79,11 +90,15 @@ private:
     std::unique_ptr<X11Workspace> m_workspace;
     std::unique_ptr<XTestKeyEventPoster> m_keys;
     std::unique_ptr<UserSettings> m_settings;
+    std::unique_ptr<X11HotkeyService> m_hotkeys;
+    std::unique_ptr<XKBKeyboardLayout> m_keyboardLayout;
     std::unique_ptr<HUDParts> m_hud;
     // Long-lived objects. The store is declared before the monitor, which points at it: members
     // are destroyed in reverse order, so the monitor is gone before the store is.
     std::unique_ptr<HistoryStore> m_store;
     std::unique_ptr<ClipboardMonitor> m_monitor;
+    std::unique_ptr<HotkeyManager> m_ocrHotkey;
+    std::unique_ptr<HotkeyManager> m_pickerHotkey;
     std::unique_ptr<LastActiveApp> m_lastActiveApp;
     std::unique_ptr<FrontAppPaster> m_paster;
     std::string m_storeError;

@@ -32,7 +32,53 @@ QString instanceBaseName()
     return folder + QStringLiteral("/brimla-clipboard") + display;
 }
 
+constexpr int requestTimeoutMs = 2000;
+
+struct ActionName {
+    SingleInstance::Action action;
+    const char* request; // the line on the socket
+    const char* option;  // the command-line option
+};
+constexpr ActionName actionNames[] = {
+    {SingleInstance::Action::picker, "picker", "--picker"},
+    {SingleInstance::Action::capture, "capture", "--capture"},
+    {SingleInstance::Action::askSelection, "ask-selection", "--ask-selection"},
+};
+
 } // namespace
+
+std::optional<SingleInstance::Action> SingleInstance::actionFromOption(const std::string& option)
+{
+    for (const ActionName& name : actionNames) {
+        if (option == name.option)
+            return name.action;
+    }
+    return std::nullopt;
+}
+
+Status SingleInstance::requestAction(Action action)
+{
+    const char* request = "";
+    for (const ActionName& name : actionNames) {
+        if (name.action == action)
+            request = name.request;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(requestTimeoutMs))
+        return Error{"Brimla Clipboard is not running"};
+    socket.write(QByteArray(request) + '\n');
+    if (!socket.waitForBytesWritten(requestTimeoutMs))
+        return Error{"Brimla Clipboard did not take the request"};
+    // The answer says the instance understood the request and has scheduled the action.
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(requestTimeoutMs))
+            return Error{"Brimla Clipboard did not answer"};
+    }
+    if (socket.readLine().trimmed() != "ok")
+        return Error{"Brimla Clipboard refused the request"};
+    return Status::success();
+}
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
 {
@@ -49,6 +95,29 @@ SingleInstance::~SingleInstance()
         close(m_lockFd);
 }
 
+void SingleInstance::readRequests(QLocalSocket& socket)
+{
+    while (socket.canReadLine()) {
+        const QByteArray line = socket.readLine().trimmed();
+        if (line == "activate") {
+            emit anotherLaunch();
+            continue;
+        }
+        const ActionName* found = nullptr;
+        for (const ActionName& name : actionNames) {
+            if (line == name.request)
+                found = &name;
+        }
+        if (!found) {
+            instanceLog().error("Unknown request from another launch: %s", line.left(80).constData());
+            socket.write("unknown\n");
+            continue;
+        }
+        socket.write("ok\n");
+        emit actionRequested(found->action);
+    }
+}
+
 bool SingleInstance::claim()
 {
     m_lockFd = open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -63,7 +132,7 @@ bool SingleInstance::claim()
         connect(m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* socket = m_server->nextPendingConnection()) {
                 connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                emit anotherLaunch();
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(*socket); });
             }
         });
         return true;

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
+#include <string>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace brimla {
 
 // One instance per user and display. The first launch holds a lock file and listens on a local
 // socket beside it; a later launch finds the lock taken, tells the first through the socket and
-// exits.
+// exits. The socket also carries requests to run a shortcut's action (`brimla-clipboard --picker`),
+// one line each, answered with "ok".
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -20,11 +26,23 @@ public:
     bool claim();
     QString socketPath() const { return m_socketPath; }
 
+    // The actions another process may ask the running instance for.
+    enum class Action { picker, capture, askSelection };
+    // The action a command-line option names ("--picker", "--capture", "--ask-selection").
+    static std::optional<Action> actionFromOption(const std::string& option);
+    // Asks the running instance to run the action; fails, saying why, when none runs or it did not
+    // answer.
+    Status requestAction(Action action);
+
 signals:
     // Another launch happened while this instance runs.
     void anotherLaunch();
+    // Another process asked for a shortcut's action.
+    void actionRequested(brimla::SingleInstance::Action action);
 
 private:
+    void readRequests(QLocalSocket& socket);
+
     QString m_lockPath;
     QString m_socketPath;
     int m_lockFd = -1;

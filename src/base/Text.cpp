@@ -370,6 +370,16 @@ std::string toLower(std::string_view utf8)
     return lowered;
 }
 
+std::string toUpper(std::string_view utf8)
+{
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    text.toUpper(icu::Locale::getRoot());
+    std::string uppered;
+    text.toUTF8String(uppered);
+    return uppered;
+}
+
 bool containsCaseInsensitive(std::string_view haystack, std::string_view needle)
 {
     return CaseInsensitiveFinder(needle).isFoundIn(haystack);

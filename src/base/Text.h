@@ -71,6 +71,8 @@ std::string toValidUTF8(std::string_view bytes);
 
 // Lower case by Unicode's full default mapping, the same in every locale ("İ" becomes "i̇").
 std::string toLower(std::string_view utf8);
+// Upper case by Unicode's full default mapping, the same in every locale ("ß" becomes "SS").
+std::string toUpper(std::string_view utf8);
 
 // ASCII letters in lower case, every other byte as it is: for names that are ASCII by definition
 // (URL schemes, tags, attributes, character sets, desktop-file ids), the same in every locale.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <xcb/xcb.h>
 
 namespace brimla {
 namespace {
@@ -229,6 +230,60 @@ TEST_F(AppDesktopTest, WaitsSilentlyForATrayThatComesLaterAndDocksInIt)
     const std::size_t panelEnd = tree->find("\n     0x", panel); // the next top-level window
     EXPECT_NE(tree->substr(panel, panelEnd - panel).find("(\"brimla-clipboard\""), std::string::npos)
         << *tree;
+}
+
+// The OCR and picker shortcuts are registered at start-up and given back at exit; every shortcut's
+// action can be asked for from outside, once per request, and the request fails without an instance.
+TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
+{
+    const auto request = [&](const char* option) {
+        ChildProcess client(QString::fromStdString(test::builtProgram("src/brimla-clipboard")), {option},
+                            environment);
+        const auto status = client.waitForExit(10);
+        return std::make_pair(status, client.standardError());
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t found = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++found;
+        return found;
+    };
+
+    const auto [statusAlone, errorAlone] = request("--picker");
+    EXPECT_EQ(statusAlone, 1);
+    EXPECT_NE(errorAlone.find("Brimla Clipboard is not running."), std::string::npos) << errorAlone;
+
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
+        << app->standardError();
+    EXPECT_TRUE(logged(*app, "Registered hotkey id=1: \u2325\u2318O (keyCode=31, mods=2304)"))
+        << app->standardError();
+    EXPECT_TRUE(logged(*app, "Registered hotkey id=2: \u2325\u2318V (keyCode=9, mods=2304)"));
+
+    EXPECT_EQ(request("--picker").first, 0);
+    EXPECT_TRUE(waitUntil([&] { return logged(*app, "Picker requested"); }));
+    EXPECT_EQ(request("--capture").first, 0);
+    EXPECT_EQ(request("--ask-selection").first, 0);
+    EXPECT_TRUE(waitUntil([&] { return logged(*app, "Ask about selection requested"); }));
+    // The real shortcut reaches the same action.
+    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "ctrl+alt+o"}));
+    EXPECT_TRUE(waitUntil([&] { return count(app->standardError(), "Capture requested") == 2; }))
+        << app->standardError();
+    test::spin(0.3);
+    EXPECT_EQ(count(app->standardError(), "Picker requested"), 1u);
+    EXPECT_EQ(count(app->standardError(), "Capture requested"), 2u);
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(10), 0);
+    // Its grabs went with it: another client may now take the picker's combination.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> refused(
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                                      55, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+        &std::free);
+    EXPECT_EQ(refused, nullptr);
+    xcb_disconnect(other);
 }
 
 } // namespace
