@@ -133,54 +133,48 @@ void ClipboardPickerController::dismiss()
     m_target = PickerTarget::clipboard();
 }
 
+ClipboardPickerController::KeyOutcome ClipboardPickerController::resolveKey(int keyCode, bool optionDown,
+                                                                          bool shiftDown, PickerTarget target,
+                                                                          std::size_t itemCount)
+{
+    using Kind = KeyOutcome::Kind;
+    using Format = ConvertFlow::Format;
+    const auto select = [](PickerSelection selection) { return KeyOutcome{Kind::select, selection}; };
+    switch (keyCode) {
+    case Keys::returnKey:
+        if (optionDown)
+            return select(PickerSelection::translate(target, shiftDown));
+        return select(shiftDown ? PickerSelection::plain(target) : PickerSelection::paste(target));
+    case Keys::t: return select(PickerSelection::plain(target));
+    case Keys::r: return select(PickerSelection::rich(target));
+    case Keys::m: return select(PickerSelection::convert(Format::markdown, optionDown, target));
+    case Keys::j: return select(PickerSelection::convert(Format::json, optionDown, target));
+    case Keys::escape: return {Kind::dismiss, {}};
+    case Keys::downArrow: return {Kind::moveDown, {}};
+    case Keys::upArrow: return {Kind::moveUp, {}};
+    default: break;
+    }
+    const std::optional<int> digit = digitForKeyCode(keyCode);
+    if (!digit || static_cast<std::size_t>(*digit) > itemCount)
+        return {};
+    const PickerTarget item = PickerTarget::item(static_cast<std::size_t>(*digit - 1));
+    if (optionDown)
+        return select(PickerSelection::translate(item, shiftDown));
+    return select(shiftDown ? PickerSelection::plain(item) : PickerSelection::paste(item));
+}
+
 bool ClipboardPickerController::handleKey(int keyCode, bool optionDown, bool shiftDown)
 {
     if (!m_view)
         return false;
-    const PickerTarget target = m_target;
-    switch (keyCode) {
-    case Keys::returnKey:
-        if (optionDown)
-            handle(PickerSelection::translate(target, shiftDown));
-        else if (shiftDown)
-            handle(PickerSelection::plain(target));
-        else
-            handle(PickerSelection::paste(target));
-        return true;
-    case Keys::t:
-        handle(PickerSelection::plain(target));
-        return true;
-    case Keys::r:
-        handle(PickerSelection::rich(target));
-        return true;
-    case Keys::m:
-        handle(PickerSelection::convert(ConvertFlow::Format::markdown, optionDown, target));
-        return true;
-    case Keys::j:
-        handle(PickerSelection::convert(ConvertFlow::Format::json, optionDown, target));
-        return true;
-    case Keys::escape:
-        dismiss();
-        return true;
-    case Keys::downArrow:
-        move(+1);
-        return true;
-    case Keys::upArrow:
-        move(-1);
-        return true;
-    default:
-        break;
+    const KeyOutcome outcome = resolveKey(keyCode, optionDown, shiftDown, m_target, m_items.size());
+    switch (outcome.kind) {
+    case KeyOutcome::Kind::unused: return false;
+    case KeyOutcome::Kind::select: handle(outcome.selection); break;
+    case KeyOutcome::Kind::dismiss: dismiss(); break;
+    case KeyOutcome::Kind::moveDown: move(+1); break;
+    case KeyOutcome::Kind::moveUp: move(-1); break;
     }
-    const std::optional<int> digit = digitForKeyCode(keyCode);
-    if (!digit || static_cast<std::size_t>(*digit) > m_items.size())
-        return false;
-    const PickerTarget item = PickerTarget::item(static_cast<std::size_t>(*digit - 1));
-    if (optionDown)
-        handle(PickerSelection::translate(item, shiftDown));
-    else if (shiftDown)
-        handle(PickerSelection::plain(item));
-    else
-        handle(PickerSelection::paste(item));
     return true;
 }
 

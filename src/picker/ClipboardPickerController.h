@@ -49,6 +49,17 @@ public:
         static constexpr int upArrow = 126;
     };
 
+    // What a key press asks for.
+    struct KeyOutcome {
+        enum class Kind { unused, select, dismiss, moveDown, moveUp };
+        Kind kind = Kind::unused;
+        PickerSelection selection; // for select
+        friend bool operator==(const KeyOutcome&, const KeyOutcome&) = default;
+    };
+    // The key map: a key with its Option and Shift flags, on `target` with `itemCount` items listed.
+    static KeyOutcome resolveKey(int keyCode, bool optionDown, bool shiftDown, PickerTarget target,
+                                 std::size_t itemCount);
+
     struct Services {
         Pasteboard& pasteboard;
         MainQueue& queue;
