@@ -21,6 +21,7 @@ public:
     void setHighlighted(bool on);
     bool isHighlighted() const { return m_highlighted; }
     void setThumbnail(const QImage& image);
+    bool hasThumbnailImage() const { return m_thumbnail && !m_thumbnail->pixmap().isNull(); }
 
     std::function<void()> onClick;
     std::function<void()> onHover;

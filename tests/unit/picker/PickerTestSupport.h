@@ -97,6 +97,7 @@ public:
     ClipboardItem textItem(const std::string& text, double age)
     {
         ClipboardItem item;
+        item.id = UUID::random();
         item.textContent = text;
         item.createdAt = clock.now() - std::chrono::seconds(static_cast<int>(age));
         store->insert(item);
@@ -106,6 +107,7 @@ public:
     ClipboardItem imageItem(Bytes png, double age)
     {
         ClipboardItem item;
+        item.id = UUID::random();
         item.contentType = ClipboardContentType::image;
         item.imageData = std::move(png);
         item.createdAt = clock.now() - std::chrono::seconds(static_cast<int>(age));
