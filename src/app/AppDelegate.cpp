@@ -1,5 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "ai/AIClient.h"
+#include "ai/BackgroundWorkers.h"
+#include "ai/Keychain.h"
 #include "app/UpdatesConfiguration.h"
 #include "base/ApplicationID.h"
 #include "base/Clock.h"
@@ -11,6 +14,8 @@
 #include "overlay/HUDController.h"
 #include "paste/FrontAppPaster.h"
 #include "paste/LastActiveApp.h"
+#include "picker/ClipboardPickerController.h"
+#include "picker/TaskRunner.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/QtPasteboard.h"
 #include "platform/linux/desktop/X11HotkeyService.h"
@@ -20,9 +25,11 @@
 #include "platform/linux/desktop/XTestKeyEventPoster.h"
 #include "platform/linux/files/JSONFileSettings.h"
 #include "platform/linux/files/XDGPaths.h"
+#include "platform/linux/secrets/LibsecretStore.h"
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"
 #include "ui/HUDWindow.h"
+#include "ui/PickerPanel.h"
 #include "ui/TrayIcon.h"
 
 namespace brimla {
@@ -55,6 +62,19 @@ struct AppDelegate::HUDParts {
     HUDWindow window;
     HUDController controller;
     explicit HUDParts(MainQueue& queue) : controller(queue, window) {}
+};
+
+struct AppDelegate::PickerParts {
+    LibsecretStore secrets;
+    Keychain keychain{secrets};
+    AIClient aiClient;
+    BackgroundWorkers conversionWorkers;
+    WorkerTaskRunner conversions;
+    WorkerTaskRunner aiWork;
+    explicit PickerParts(MainQueue& queue)
+        : conversions(conversionWorkers, queue), aiWork(aiClient.workers(), queue)
+    {
+    }
 };
 
 AppDelegate::Options AppDelegate::Options::fromEnvironment()
@@ -119,7 +139,13 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     });
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The picker goes before the workers whose results it would receive.
+    m_picker.reset();
+    m_pickerPanel.reset();
+    m_pickerParts.reset();
+}
 
 HUD& AppDelegate::hud()
 {
@@ -150,6 +176,31 @@ void AppDelegate::didFinishLaunching()
     }
 }
 
+void AppDelegate::showPicker()
+{
+    if (!m_picker) {
+        m_pickerParts = std::make_unique<PickerParts>(*m_queue);
+        m_pickerPanel = std::make_unique<PickerPanel>();
+        m_picker = std::make_unique<ClipboardPickerController>(
+            ClipboardPickerController::Services{*m_pasteboard, *m_queue, *m_clock, m_hud->controller,
+                                                *m_paster, *m_settings, m_pickerParts->keychain,
+                                                m_pickerParts->aiClient, m_pickerParts->conversions,
+                                                m_pickerParts->aiWork},
+            m_monitor.get());
+        m_picker->setStore(m_store.get());
+    }
+    std::vector<ClipboardItem> items;
+    if (m_store) {
+        FetchDescriptor newest;
+        newest.newestFirst = true;
+        newest.limit = picker_layout::maxItems;
+        if (auto fetched = m_store->fetch(newest))
+            items = std::move(fetched).value(); // a failed fetch shows an empty list
+    }
+    appLog().info("Showing the picker with %zu items", items.size());
+    m_picker->show(*m_pickerPanel, std::move(items), m_lastActiveApp->app());
+}
+
 void AppDelegate::showTrayIcon()
 {
     // Listen before looking, so that a tray coming up in between is not missed. Qt 6.4 chooses
@@ -174,11 +225,6 @@ void AppDelegate::willTerminate()
     m_pickerHotkey->unregister();
     m_lastActiveApp->stop();
     appLog().info("Stopped");
-}
-
-void AppDelegate::showPicker()
-{
-    appLog().info("Picker requested; the quick picker is not built yet");
 }
 
 void AppDelegate::startCapture()

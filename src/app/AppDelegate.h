@@ -10,11 +10,18 @@
 
 namespace brimla {
 
+class AIClient;
+class BackgroundWorkers;
 class ClipboardMonitor;
+class ClipboardPickerController;
 class FrontAppPaster;
 class HotkeyManager;
 class HUD;
 class HistoryStore;
+class Keychain;
+class PickerPanel;
+class SecretStore;
+class WorkerTaskRunner;
 class LastActiveApp;
 class QtMainQueue;
 class QtPasteboard;
@@ -57,10 +64,10 @@ public:
     void willTerminate();
     // A second launch asked this instance to come forward.
     void anotherLaunch();
-
-    // The shortcuts' actions, also started from outside (brimla-clipboard --picker, ...). Until the
-    // picker, the capture and the selection prompt exist, each only says in the log that it ran.
+    // The shortcuts' actions, also started from outside (brimla-clipboard --picker, ...).
+    // The picker's: the nine newest items, pasted into the last active application.
     void showPicker();
+    // Until the capture and the selection prompt exist, these only say in the log that they ran.
     void startCapture();
     void askAboutSelection();
 
@@ -72,6 +79,9 @@ public:
     HistoryStore* store() { return m_store.get(); }
     HUD& hud();
     TrayIcon& trayIcon() { return *m_tray; }
+    // Created by the first showPicker().
+    ClipboardPickerController* picker() { return m_picker.get(); }
+    PickerPanel* pickerPanel() { return m_pickerPanel.get(); }
 
 signals:
     void quitRequested();
@@ -106,6 +116,11 @@ private:
     bool m_storeLeftAsItWas = false;
     std::string m_historyOffMessage; // shown once launched, when there is no store
     std::unique_ptr<TrayIcon> m_tray;
+    // The picker and what its actions use, made on first use.
+    struct PickerParts;
+    std::unique_ptr<PickerParts> m_pickerParts;
+    std::unique_ptr<ClipboardPickerController> m_picker;
+    std::unique_ptr<PickerPanel> m_pickerPanel;
     // Only while the icon waits for a tray.
     std::unique_ptr<X11TrayWatcher> m_trayWatcher;
 };

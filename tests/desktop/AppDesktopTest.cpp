@@ -261,7 +261,15 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
     EXPECT_TRUE(logged(*app, "Registered hotkey id=2: \u2325\u2318V (keyCode=9, mods=2304)"));
 
     EXPECT_EQ(request("--picker").first, 0);
-    EXPECT_TRUE(waitUntil([&] { return logged(*app, "Picker requested"); }));
+    EXPECT_TRUE(waitUntil([&] { return logged(*app, "Showing the picker"); })) << app->standardError();
+    // The panel has the keyboard; Escape closes it before the next request.
+    test::spin(0.3);
+    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
+    // The picker's own shortcut opens it again.
+    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "ctrl+alt+v"}));
+    EXPECT_TRUE(waitUntil([&] { return count(app->standardError(), "Showing the picker") == 2; }))
+        << app->standardError();
+    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
     EXPECT_EQ(request("--capture").first, 0);
     EXPECT_EQ(request("--ask-selection").first, 0);
     EXPECT_TRUE(waitUntil([&] { return logged(*app, "Ask about selection requested"); }));
@@ -270,7 +278,7 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
     EXPECT_TRUE(waitUntil([&] { return count(app->standardError(), "Capture requested") == 2; }))
         << app->standardError();
     test::spin(0.3);
-    EXPECT_EQ(count(app->standardError(), "Picker requested"), 1u);
+    EXPECT_EQ(count(app->standardError(), "Showing the picker"), 2u);
     EXPECT_EQ(count(app->standardError(), "Capture requested"), 2u);
 
     app->signal(SIGTERM);

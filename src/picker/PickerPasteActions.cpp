@@ -1,0 +1,224 @@
+// The picker's paste actions: what each puts on the clipboard, what the HUD says, and the paste
+// into the application that was in front. They run after the panel has closed.
+
+#include "ai/AIClient.h"
+#include "ai/AIProvider.h"
+#include "ai/AITranslator.h"
+#include "ai/ConvertWithAI.h"
+#include "ai/Keychain.h"
+#include "ai/TranslationConfig.h"
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "convert/WriteRich.h"
+#include "history/ClipboardMonitor.h"
+#include "history/HistoryStore.h"
+#include "overlay/HUD.h"
+#include "paste/ClipboardWriteBack.h"
+#include "paste/FrontAppPaster.h"
+#include "picker/ClipboardPickerController.h"
+#include "picker/TaskRunner.h"
+#include "platform/Pasteboard.h"
+#include "platform/PasteboardTypes.h"
+#include "platform/UserSettings.h"
+
+namespace brimla {
+namespace {
+
+const Logger& pickerLog()
+{
+    static const Logger logger("Picker");
+    return logger;
+}
+
+constexpr const char* imageMessage = "Image \u2014 \u2325M transcribes it, \u2325J extracts a table";
+
+std::string missingKeyMessage(AIProvider provider)
+{
+    return "Add your " + std::string(displayName(provider)) + " API key in Settings";
+}
+
+} // namespace
+
+void ClipboardPickerController::paste(const std::shared_ptr<RunningApplication>& target)
+{
+    m_services.paster.activateAndPaste(target, FrontAppPaster::pickerDelay);
+}
+
+void ClipboardPickerController::writePlainString(const std::string& text)
+{
+    m_services.pasteboard.clearContents();
+    (void)m_services.pasteboard.setString(text, pasteboard_type::string);
+}
+
+void ClipboardPickerController::renew(ClipboardItem& item)
+{
+    item.createdAt = m_services.clock.now();
+    if (!m_store)
+        return;
+    m_store->update(item);
+    (void)m_store->save(); // a failed save keeps the change for the next one
+}
+
+void ClipboardPickerController::performPaste(ClipboardItem item, std::shared_ptr<RunningApplication> target)
+{
+    if (m_monitor)
+        m_monitor->suppressNextChange = true;
+    (void)writeToPasteboard(item, m_services.pasteboard);
+    renew(item);
+    paste(target);
+}
+
+void ClipboardPickerController::performPlainPaste(std::shared_ptr<RunningApplication> target)
+{
+    const std::optional<std::string> text = m_services.pasteboard.string(pasteboard_type::string);
+    if (!text || text->empty()) {
+        m_services.hud.show(imageMessage, true, true);
+        return;
+    }
+    if (m_monitor)
+        m_monitor->suppressNextChange = true;
+    writePlainString(*text);
+    paste(target);
+}
+
+void ClipboardPickerController::performPlainPaste(ClipboardItem item,
+                                                  std::shared_ptr<RunningApplication> target)
+{
+    if (item.contentType == ClipboardContentType::image || !item.textContent || item.textContent->empty()) {
+        m_services.hud.show(imageMessage, true, true);
+        return;
+    }
+    if (m_monitor)
+        m_monitor->suppressNextChange = true;
+    writePlainString(*item.textContent);
+    renew(item);
+    paste(target);
+}
+
+void ClipboardPickerController::performRichPaste(const Conversion& conversion,
+                                                 std::shared_ptr<RunningApplication> target)
+{
+    if (!conversion.markdown) {
+        m_services.hud.show(conversion.kind == Conversion::Kind::image ? imageMessage : "Nothing to format",
+                            true, true);
+        return;
+    }
+    if (!writeRich(*conversion.markdown, m_services.pasteboard)) {
+        m_services.hud.show("Couldn't build rich text", true, true);
+        return;
+    }
+    m_services.hud.show(ConvertFlow::richHUD(conversion), false, true);
+    paste(target);
+}
+
+void ClipboardPickerController::performConvertPaste(const Conversion& conversion, ConvertFlow::Format format,
+                                                    std::shared_ptr<RunningApplication> target)
+{
+    const std::optional<std::string>& text =
+        format == ConvertFlow::Format::markdown ? conversion.markdown : conversion.json;
+    if (!text) {
+        switch (conversion.kind) {
+        case Conversion::Kind::empty:
+            m_services.hud.show("Clipboard is empty", true, true);
+            break;
+        case Conversion::Kind::image:
+            m_services.hud.show(imageMessage, true, true);
+            break;
+        default:
+            m_services.hud.show("No table found \u2014 \u2325J structures it with AI", true, true);
+            break;
+        }
+        return;
+    }
+    writePlainString(*text);
+    m_services.hud.show(ConvertFlow::successHUD(conversion, format), false, true);
+    paste(target);
+}
+
+void ClipboardPickerController::withAPIKey(std::function<void(AIConfig::Selection)> then)
+{
+    // Provider and models come from the settings file, read here; the key from the secret store,
+    // which may ask the user to unlock it, so it is read on a worker. A missing key is not cached.
+    AIConfig::Selection selection;
+    if (std::optional<std::string> raw = m_services.settings.string(AIConfig::providerKey))
+        selection.provider = aiProviderFromRaw(*raw).value_or(AIProvider::anthropic);
+    selection.model = AIConfig::model(selection.provider, m_services.settings);
+    selection.visionModel = AIConfig::visionModel(selection.provider, selection.model);
+    Keychain& keychain = m_services.keychain;
+    m_services.aiRunner.run([this, guard = m_lifetime.guard(), &keychain, selection,
+                             then = std::move(then)]() mutable -> TaskRunner::Continuation {
+        selection.apiKey = keychain.get(keychainAccount(selection.provider));
+        return [this, guard, selection = std::move(selection), then = std::move(then)] {
+            if (guard.expired())
+                return;
+            if (selection.apiKey.empty()) {
+                m_services.hud.show(missingKeyMessage(selection.provider), true, true);
+                return;
+            }
+            then(selection);
+        };
+    });
+}
+
+void ClipboardPickerController::performTranslatePaste(std::string text,
+                                                      std::shared_ptr<RunningApplication> target,
+                                                      bool secondary)
+{
+    const std::string language = secondary ? TranslationConfig::secondaryLanguage(m_services.settings)
+                                           : TranslationConfig::targetLanguage(m_services.settings);
+    withAPIKey([this, text = std::move(text), target, language](AIConfig::Selection selection) {
+        const std::string code = TranslationConfig::shortCode(language);
+        m_services.hud.show("Translating \u2192 " + code + "\u2026", false, false);
+        AIClient& client = m_services.aiClient;
+        m_services.aiRunner.run([this, guard = m_lifetime.guard(), &client, text, language, code, target,
+                                 selection]() -> TaskRunner::Continuation {
+            AIResult<std::string> translated = AITranslator(client).translate(text, language, selection);
+            return [this, guard, translated = std::move(translated), code, target] {
+                if (guard.expired())
+                    return;
+                if (!translated) {
+                    const std::string why = translated.error().description();
+                    pickerLog().error("Translation failed: %s", why.c_str());
+                    m_services.hud.show("Translation failed: " + why, true, true);
+                    return;
+                }
+                writePlainString(translated.value());
+                m_services.hud.show("Translated \u2192 " + code, false, true);
+                paste(target);
+            };
+        });
+    });
+}
+
+void ClipboardPickerController::performAIConvertPaste(std::optional<ClipboardSnapshot> snapshot,
+                                                      ConvertFlow::Format format,
+                                                      std::shared_ptr<RunningApplication> target)
+{
+    if (!snapshot)
+        return;
+    // Shared rather than copied: an image's bytes can be large.
+    auto shared = std::make_shared<const ClipboardSnapshot>(std::move(*snapshot));
+    withAPIKey([this, shared, format, target](AIConfig::Selection selection) {
+        m_services.hud.show("Structuring with AI\u2026", false, false);
+        AIClient& client = m_services.aiClient;
+        m_services.aiRunner.run([this, guard = m_lifetime.guard(), &client, shared, format, target,
+                                 selection]() -> TaskRunner::Continuation {
+            AIConversionResult converted = convertWithAI(*shared, format, selection, client);
+            return [this, guard, converted = std::move(converted), target] {
+                if (guard.expired())
+                    return;
+                if (!converted) {
+                    const std::string why = description(converted.error());
+                    pickerLog().error("AI structuring failed: %s", why.c_str());
+                    m_services.hud.show("AI structuring failed: " + why, true, true);
+                    return;
+                }
+                writePlainString(converted.value().output);
+                m_services.hud.show(converted.value().status, false, true);
+                paste(target);
+            };
+        });
+    });
+}
+
+} // namespace brimla

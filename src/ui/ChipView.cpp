@@ -1,0 +1,107 @@
+#include "ui/ChipView.h"
+
+#include "ui/Palette.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brimla {
+namespace {
+
+QString css(const QColor& color)
+{
+    return QStringLiteral("color:rgba(%1,%2,%3,%4);")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
+}
+
+} // namespace
+
+ChipView::ChipView(const QString& keycap, const QString& label, int height, Group group, QWidget* parent)
+    : QWidget(parent), m_group(group)
+{
+    setCursor(Qt::ArrowCursor);
+    QFont keycapFont = font();
+    keycapFont.setPointSizeF(10);
+    keycapFont.setWeight(QFont::DemiBold);
+    QFont labelFont = font();
+    labelFont.setPointSizeF(11);
+    const QSize keycapSize = QFontMetrics(keycapFont).size(Qt::TextSingleLine, keycap);
+    const QSize labelSize = QFontMetrics(labelFont).size(Qt::TextSingleLine, label);
+
+    m_keycap = new QLabel(keycap, this);
+    m_keycap->setFont(keycapFont);
+    m_keycap->setGeometry(7, (height - keycapSize.height()) / 2, keycapSize.width(), keycapSize.height());
+    m_label = new QLabel(label, this);
+    m_label->setFont(labelFont);
+    m_label->setGeometry(keycapSize.width() + 12, (height - labelSize.height()) / 2, labelSize.width(),
+                         labelSize.height());
+    resize(keycapSize.width() + 7 + 5 + labelSize.width() + 7, height);
+    updateAppearance();
+}
+
+void ChipView::setChipEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    updateAppearance();
+}
+
+void ChipView::updateAppearance()
+{
+    const QPalette& appearance = palette();
+    QColor text = appearance.color(QPalette::WindowText);
+    QColor keycap = Palette::keycap(m_group == Group::ai, m_hovering).resolve(appearance);
+    if (!m_enabled) {
+        keycap = text;
+        keycap.setAlphaF(0.18f); // quaternary label
+        text.setAlphaF(0.3f);    // tertiary label
+    }
+    m_keycap->setStyleSheet(css(keycap));
+    m_label->setStyleSheet(css(text));
+    update();
+}
+
+void ChipView::paintEvent(QPaintEvent*)
+{
+    const Palette::Tint tint = m_group == Group::ai ? Palette::Tint::ai : Palette::Tint::format;
+    const Palette::Dynamic background =
+        m_enabled ? Palette::fill(tint, m_hovering ? Palette::State::hover : Palette::State::rest)
+                  : Palette::disabledChip();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background.resolve(palette()));
+    painter.drawRoundedRect(QRectF(rect()), 5, 5);
+}
+
+void ChipView::enterEvent(QEnterEvent*)
+{
+    m_hovering = true;
+    updateAppearance();
+}
+
+void ChipView::leaveEvent(QEvent*)
+{
+    m_hovering = false;
+    updateAppearance();
+}
+
+void ChipView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_enabled && onClick)
+        onClick();
+}
+
+void ChipView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateAppearance();
+}
+
+} // namespace brimla

@@ -1,0 +1,309 @@
+#include "ui/PickerPanel.h"
+
+#include "platform/linux/desktop/MacKeyCodes.h"
+#include "platform/linux/desktop/X11WindowHints.h"
+#include "ui/ChipView.h"
+#include "ui/Palette.h"
+#include "ui/PickerRow.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCursor>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace brimla {
+namespace {
+
+// X key codes are evdev codes plus 8; the picker's key map reads the positional virtual key codes.
+std::optional<int> macKeyCodeOfX11KeyCode(quint32 x11KeyCode)
+{
+    const int evdev = static_cast<int>(x11KeyCode) - 8;
+    for (int code = 0; code < 128; ++code) {
+        if (auto key = macKeyFromCode(code); key && key->evdevCode == evdev)
+            return code;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+KeyablePanel::KeyablePanel(double height)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(static_cast<int>(picker_layout::panelWidth), static_cast<int>(height));
+    setWindowTitle(QStringLiteral("Brimla Clipboard picker"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void KeyablePanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    keepOnAllDesktopsOutOfTaskbar(winId());
+}
+
+void KeyablePanel::paintEvent(QPaintEvent*)
+{
+    // Opaque: without a compositor a translucent material cannot be drawn, so the panel takes the
+    // palette's window colour, with the border on its rounded outline.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    QPen pen(Palette::border().resolve(palette()));
+    pen.setWidthF(1.0);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void KeyablePanel::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<int> code = macKeyCodeOfX11KeyCode(event->nativeScanCode());
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (events && code &&
+        events->handleKey(*code, modifiers.testFlag(Qt::AltModifier),
+                          modifiers.testFlag(Qt::ShiftModifier))) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KeyablePanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        // The separator and the detail line take their colours from the new appearance.
+        if (auto* separator = findChild<QWidget*>(QStringLiteral("separator")))
+            separator->setStyleSheet(QStringLiteral("background:%1;")
+                                         .arg(Palette::border().resolve(palette()).name(QColor::HexArgb)));
+        if (auto* detail = findChild<QWidget*>(QStringLiteral("detail")))
+            detail->setStyleSheet(QStringLiteral("color:%1;")
+                                      .arg(Palette::detailText().resolve(palette()).name(QColor::HexArgb)));
+        update();
+    }
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && events) {
+        // Another window took the focus: a click elsewhere. Reported after this event is done,
+        // since the answer closes this window.
+        QPointer<KeyablePanel> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->events && !self->isActiveWindow())
+                self->events->clickedElsewhere();
+        });
+    }
+}
+
+std::optional<QImage> ThumbnailCache::find(const QString& key) const
+{
+    auto found = m_images.constFind(key);
+    if (found == m_images.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QImage ThumbnailCache::decode(const Bytes& bytes)
+{
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QSize scaled = size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        reader.setScaledSize(scaled);
+    }
+    QImage image = reader.read();
+    if (!image.isNull() && (image.width() > side || image.height() > side))
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+void ThumbnailCache::load(const QString& key, const std::function<std::optional<Bytes>()>& bytes,
+                          std::function<void(const QImage&)> ready)
+{
+    auto& waiting = m_pending[key];
+    waiting.push_back(std::move(ready));
+    if (waiting.size() > 1)
+        return; // already decoding
+    auto encoded = std::make_shared<std::optional<Bytes>>(bytes ? bytes() : std::nullopt);
+    QPointer<ThumbnailCache> self(this);
+    QThreadPool::globalInstance()->start([self, key, encoded] {
+        QImage image = *encoded ? decode(**encoded) : QImage();
+        encoded->reset();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, key, image] {
+                if (!self)
+                    return;
+                self->m_images.insert(key, image);
+                const auto callbacks = self->m_pending.take(key);
+                for (const auto& callback : callbacks)
+                    if (callback)
+                        callback(image);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+PickerPanel::PickerPanel() = default;
+
+PickerPanel::~PickerPanel()
+{
+    close();
+}
+
+std::vector<picker_layout::PickerScreen> PickerPanel::screens()
+{
+    std::vector<picker_layout::PickerScreen> result;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect frame = screen->geometry();
+        const QRect visible = screen->availableGeometry();
+        result.push_back(
+            {{double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())},
+             {double(visible.x()), double(visible.y()), double(visible.width()), double(visible.height())}});
+    }
+    return result;
+}
+
+Point PickerPanel::pointerLocation()
+{
+    const QPoint pointer = QCursor::pos();
+    return {double(pointer.x()), double(pointer.y())};
+}
+
+void PickerPanel::present(const PickerContent& content, Point origin, PickerEvents& events)
+{
+    close();
+    build(content, events);
+    m_window->move(static_cast<int>(origin.x), static_cast<int>(origin.y));
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_window->setFocus();
+}
+
+void PickerPanel::build(const PickerContent& content, PickerEvents& events)
+{
+    using namespace picker_layout;
+    m_window = new KeyablePanel(content.height);
+    m_window->events = &events;
+    KeyablePanel* window = m_window.data();
+    const int height = static_cast<int>(content.height);
+
+    // Rows from the top, 8 below the edge.
+    for (std::size_t i = 0; i < content.rows.size(); ++i) {
+        const PickerRowContent& row = content.rows[i];
+        const bool hasThumbnail = row.isImage && !row.thumbnailKey.empty();
+        std::optional<QString> tag;
+        if (row.tag)
+            tag = QString::fromStdString(*row.tag);
+        auto* view = new PickerRow(QString::fromStdString(row.badge), QString::fromStdString(row.title),
+                                   row.isImage, hasThumbnail, tag, static_cast<int>(rowHeight), window);
+        view->move(6, static_cast<int>(verticalPadding + rowHeight * double(i)));
+        view->onHover = [&events, i] { events.rowHovered(i); };
+        view->onClick = [&events, i] { events.rowClicked(i); };
+        if (hasThumbnail) {
+            const QString key = QString::fromStdString(row.thumbnailKey);
+            if (auto image = m_thumbnails.find(key)) {
+                view->setThumbnail(*image);
+            } else {
+                // After the panel is on screen: reading a large image from the store takes a moment.
+                QPointer<PickerRow> target(view);
+                QTimer::singleShot(0, &m_thumbnails, [this, key, bytes = row.imageBytes, target] {
+                    m_thumbnails.load(key, bytes, [target](const QImage& image) {
+                        if (target)
+                            target->setThumbnail(image);
+                    });
+                });
+            }
+        }
+        m_rows.push_back(view);
+    }
+    if (content.rows.empty()) {
+        auto* empty = new QLabel(QStringLiteral("No clipboard history yet"), window);
+        QFont font = empty->font();
+        font.setPointSizeF(12);
+        empty->setFont(font);
+        empty->setAlignment(Qt::AlignCenter);
+        QColor tertiary = window->palette().color(QPalette::WindowText);
+        tertiary.setAlphaF(0.3f);
+        empty->setStyleSheet(QStringLiteral("color:%1;").arg(tertiary.name(QColor::HexArgb)));
+        empty->setGeometry(16, 8, 368, 28);
+    }
+
+    // The separator, the two chip rows and the detail line keep their distance from the bottom.
+    auto* separator = new QWidget(window);
+    separator->setGeometry(8, height - 88 - 1, 384, 1);
+    separator->setAutoFillBackground(false);
+    separator->setObjectName("separator");
+    separator->setStyleSheet(QStringLiteral("background:%1;")
+                                 .arg(Palette::border().resolve(window->palette()).name(QColor::HexArgb)));
+
+    const auto layoutChips = [&](const std::vector<PickerChipContent>& chips, int bottomY) {
+        double x = chipInset;
+        for (const PickerChipContent& chip : chips) {
+            auto* view = new ChipView(QString::fromStdString(chip.keycap), QString::fromStdString(chip.label),
+                                      static_cast<int>(chipHeight),
+                                      chip.aiGroup ? ChipView::Group::ai : ChipView::Group::format, window);
+            view->move(static_cast<int>(x), height - bottomY - static_cast<int>(chipHeight));
+            x += view->width() + chipGap;
+            const PickerChip which = chip.chip;
+            view->onClick = [&events, which] { events.chipClicked(which); };
+            m_chips[which] = view;
+        }
+    };
+    layoutChips(content.formatChips, 56);
+    layoutChips(content.aiChips, 26);
+
+    auto* detail = new QLabel(window);
+    QFont detailFont = detail->font();
+    detailFont.setPointSizeF(10);
+    detailFont.setWeight(QFont::Medium);
+    detail->setFont(detailFont);
+    detail->setGeometry(12, height - 8 - static_cast<int>(detailHeight), 378, static_cast<int>(detailHeight));
+    detail->setStyleSheet(QStringLiteral("color:%1;")
+                              .arg(Palette::detailText().resolve(window->palette()).name(QColor::HexArgb)));
+    detail->setObjectName("detail");
+    m_detail = detail;
+}
+
+void PickerPanel::setHighlightedRow(std::optional<std::size_t> index)
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setHighlighted(index && *index == i);
+}
+
+void PickerPanel::setChipEnabled(PickerChip chip, bool enabled)
+{
+    if (auto found = m_chips.find(chip); found != m_chips.end())
+        found->second->setChipEnabled(enabled);
+}
+
+void PickerPanel::setDetail(const std::string& detail)
+{
+    if (auto* label = qobject_cast<QLabel*>(m_detail)) {
+        const QString text = QString::fromStdString(detail);
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    }
+}
+
+void PickerPanel::close()
+{
+    m_rows.clear();
+    m_chips.clear();
+    m_detail = nullptr;
+    if (m_window) {
+        m_window->events = nullptr;
+        m_window->hide();
+        m_window->deleteLater(); // may be inside one of its own event handlers
+        m_window = nullptr;
+    }
+}
+
+} // namespace brimla
