@@ -19,17 +19,37 @@ QString css(const QColor& color)
         .arg(color.alphaF());
 }
 
+QFont keycapFontAt(QFont font, double scale)
+{
+    font.setPointSizeF(10 * scale);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont labelFontAt(QFont font, double scale)
+{
+    font.setPointSizeF(11 * scale);
+    return font;
+}
+
+constexpr int paddings = 7 + 5 + 7; // before the keycap, between the texts, after the label
+
 } // namespace
 
-ChipView::ChipView(const QString& keycap, const QString& label, int height, Group group, QWidget* parent)
+int ChipView::widthFor(const QString& keycap, const QString& label, double fontScale)
+{
+    const QFont base;
+    return QFontMetrics(keycapFontAt(base, fontScale)).size(Qt::TextSingleLine, keycap).width() +
+           QFontMetrics(labelFontAt(base, fontScale)).size(Qt::TextSingleLine, label).width() + paddings;
+}
+
+ChipView::ChipView(const QString& keycap, const QString& label, int height, Group group, QWidget* parent,
+                   double fontScale)
     : QWidget(parent), m_group(group)
 {
     setCursor(Qt::ArrowCursor);
-    QFont keycapFont = font();
-    keycapFont.setPointSizeF(10);
-    keycapFont.setWeight(QFont::DemiBold);
-    QFont labelFont = font();
-    labelFont.setPointSizeF(11);
+    const QFont keycapFont = keycapFontAt(font(), fontScale);
+    const QFont labelFont = labelFontAt(font(), fontScale);
     const QSize keycapSize = QFontMetrics(keycapFont).size(Qt::TextSingleLine, keycap);
     const QSize labelSize = QFontMetrics(labelFont).size(Qt::TextSingleLine, label);
 
@@ -40,7 +60,7 @@ ChipView::ChipView(const QString& keycap, const QString& label, int height, Grou
     m_label->setFont(labelFont);
     m_label->setGeometry(keycapSize.width() + 12, (height - labelSize.height()) / 2, labelSize.width(),
                          labelSize.height());
-    resize(keycapSize.width() + 7 + 5 + labelSize.width() + 7, height);
+    resize(keycapSize.width() + labelSize.width() + paddings, height);
     updateAppearance();
 }
 

@@ -13,7 +13,11 @@ class ChipView final : public QWidget {
 public:
     enum class Group { format, ai };
 
-    ChipView(const QString& keycap, const QString& label, int height, Group group, QWidget* parent);
+    // `fontScale` shrinks both texts below their point sizes, for a row that would not fit.
+    ChipView(const QString& keycap, const QString& label, int height, Group group, QWidget* parent,
+             double fontScale = 1.0);
+    // The width such a chip takes.
+    static int widthFor(const QString& keycap, const QString& label, double fontScale);
 
     void setChipEnabled(bool enabled);
     bool isChipEnabled() const { return m_enabled; }

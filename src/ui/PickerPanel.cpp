@@ -245,12 +245,30 @@ void PickerPanel::build(const PickerContent& content, PickerEvents& events)
     separator->setStyleSheet(QStringLiteral("background:%1;")
                                  .arg(Palette::border().resolve(window->palette()).name(QColor::HexArgb)));
 
+    // A row is laid out as the layout says; where the desktop's font is wider than the one the layout
+    // was drawn for, the row's texts shrink in steps until the row fits between the insets.
+    const auto fittingScale = [&](const std::vector<PickerChipContent>& chips) {
+        double scale = 1.0;
+        for (; scale > 0.7; scale -= 0.05) {
+            double width = chipInset * 2 - chipGap;
+            for (const PickerChipContent& chip : chips)
+                width += ChipView::widthFor(QString::fromStdString(chip.keycap),
+                                            QString::fromStdString(chip.label), scale) +
+                         chipGap;
+            if (width <= picker_layout::panelWidth)
+                break;
+        }
+        return scale;
+    };
+    // One scale for both rows, so that their texts match.
+    const double scale = std::min(fittingScale(content.formatChips), fittingScale(content.aiChips));
     const auto layoutChips = [&](const std::vector<PickerChipContent>& chips, int bottomY) {
         double x = chipInset;
         for (const PickerChipContent& chip : chips) {
             auto* view = new ChipView(QString::fromStdString(chip.keycap), QString::fromStdString(chip.label),
                                       static_cast<int>(chipHeight),
-                                      chip.aiGroup ? ChipView::Group::ai : ChipView::Group::format, window);
+                                      chip.aiGroup ? ChipView::Group::ai : ChipView::Group::format, window,
+                                      scale);
             view->move(static_cast<int>(x), height - bottomY - static_cast<int>(chipHeight));
             x += view->width() + chipGap;
             const PickerChip which = chip.chip;

@@ -27,6 +27,7 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "ui/HUDWindow.h"
+#include "ui/ChipView.h"
 #include "ui/PickerPanel.h"
 #include "ui/PickerRow.h"
 
@@ -291,6 +292,11 @@ TEST_F(PickerDesktopTest, ScreenshotsInLightAndDark)
     ASSERT_TRUE(waitUntil([&] { return controller.landed(PickerTarget::item(0)).has_value(); }));
     const auto rows = window->findChildren<PickerRow*>();
     ASSERT_EQ(rows.size(), 9);
+    // Every chip stands inside the panel's insets, whatever the desktop's font.
+    const auto chips = window->findChildren<ChipView*>();
+    ASSERT_EQ(chips.size(), 9);
+    for (const ChipView* chip : chips)
+        EXPECT_LE(chip->geometry().right(), window->width() - 10) << chip->geometry().right();
     ASSERT_TRUE(waitUntil([&] {
         return panel.thumbnails().find(QString::fromStdString(newest()[3].id.toString())).has_value();
     }));
