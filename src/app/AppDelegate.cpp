@@ -32,14 +32,44 @@
 #include "ui/PickerPanel.h"
 #include "ui/TrayIcon.h"
 
+#include <QEvent>
+#include <QWidget>
+
 namespace brimla {
 namespace {
+
 
 const Logger& appLog()
 {
     static const Logger logger("App");
     return logger;
 }
+
+// Logs, once, how long after a request the panel first painted: the figure the picker is
+// measured by (bench/desktop-measure.sh reads it).
+class FirstPaintLog final : public QObject {
+public:
+    FirstPaintLog(QWidget* window, std::chrono::steady_clock::time_point requestedAt)
+        : QObject(window), m_requestedAt(requestedAt)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_requestedAt;
+            appLog().info("Picker on screen %.1f ms after it was asked for", elapsed.count());
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_requestedAt;
+};
 
 constexpr std::int64_t defaultMaxHistoryItems = 500;
 
@@ -178,6 +208,7 @@ void AppDelegate::didFinishLaunching()
 
 void AppDelegate::showPicker()
 {
+    const auto requestedAt = std::chrono::steady_clock::now();
     if (!m_picker) {
         m_pickerParts = std::make_unique<PickerParts>(*m_queue);
         m_pickerPanel = std::make_unique<PickerPanel>();
@@ -199,6 +230,8 @@ void AppDelegate::showPicker()
     }
     appLog().info("Showing the picker with %zu items", items.size());
     m_picker->show(*m_pickerPanel, std::move(items), m_lastActiveApp->app());
+    if (QWidget* window = m_pickerPanel->window())
+        new FirstPaintLog(window, requestedAt);
 }
 
 void AppDelegate::showTrayIcon()

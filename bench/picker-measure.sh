@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Measures the quick picker in the running application, on the display it is given (run it inside
+# scripts/desktop-session.sh): a history of 9 items is made through the clipboard, the newest a
+# tab-separated table; then --probes times the picker shortcut is pressed with xdotool and Escape
+# closes the panel again. Printed as a Markdown table:
+#   - from the shortcut's action starting to the panel's first paint (the application's
+#     "Picker on screen" log line; the press reaches the application through the X server first,
+#     which the figure leaves out);
+#   - the first conversion (of the highlighted item) landing, from the controller's
+#     "Conversion for item(0)" log line, counted from the same start;
+#   - resident memory (VmRSS) before the first opening, after it, and after the last.
+#
+#   scripts/desktop-session.sh bench/picker-measure.sh [--probes N]
+#
+# Uses $BRIMLA_BUILD (default build/): src/brimla-clipboard.
+set -euo pipefail
+export LC_ALL=C
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BRIMLA_BUILD:-$root/build}"
+app="$build/src/brimla-clipboard"
+probes=20
+
+# shellcheck source=scripts/lib/processes.sh
+source "$root/scripts/lib/processes.sh"
+
+while (($#)); do
+  case "$1" in
+  --probes) probes="$2" && shift 2 ;;
+  *) echo "usage: $0 [--probes N]" >&2 && exit 2 ;;
+  esac
+done
+[ -n "${DISPLAY:-}" ] || { echo "picker-measure: no DISPLAY; run it in scripts/desktop-session.sh" >&2 && exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/brimla-picker.XXXXXX")"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+log="$work/app.log"
+BRIMLA_LOG_STDERR=1 "$app" 2>"$log" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# wait_for PATTERN COUNT: until the log holds COUNT lines matching PATTERN (10 s at most).
+wait_for() {
+  local tries=0
+  until (($(grep -c -- "$1" "$log" || true) >= $2)); do
+    exited "$pid" && { echo "picker-measure: the application ended" >&2 && cat "$log" >&2 && exit 1; }
+    ((++tries > 500)) && { echo "picker-measure: no \"$1\" in the log" >&2 && exit 1; }
+    sleep 0.02
+  done
+}
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+wait_for "Started; history store" 1
+for i in 1 2 3 4 5 6 7 8; do
+  printf 'Item number %d of the history, copied by the measurement\n' "$i" | xclip -selection clipboard
+  sleep 0.6
+done
+printf 'name\tage\tcity\nAnn\t31\tOslo\nBo\t42\tBergen\n' | xclip -selection clipboard
+sleep 1.2 # the next 0.5 s poll records it
+
+rss_before=$(rss_kib)
+shown=() landed=()
+for ((probe = 1; probe <= probes; probe++)); do
+  xdotool key ctrl+alt+v
+  wait_for "Picker on screen" "$probe"
+  wait_for "Conversion for item(0)" "$probe"
+  shown+=("$(grep "Picker on screen" "$log" | tail -1 | sed -E 's/.*screen ([0-9.]+) ms.*/\1/')")
+  landed+=("$(grep "Conversion for item(0)" "$log" | tail -1 | sed -E 's/.* in ([0-9]+) ms.*/\1/')")
+  ((probe == 1)) && rss_first=$(rss_kib)
+  xdotool key Escape
+  sleep 0.3
+done
+rss_last=$(rss_kib)
+
+echo "| picker, 9 items ($probes openings) | median | first |"
+echo "|---|---|---|"
+echo "| action to the panel's first paint | $(printf '%s\n' "${shown[@]}" | median) ms | ${shown[0]} ms |"
+echo "| conversion of the highlighted item | $(printf '%s\n' "${landed[@]}" | median) ms | ${landed[0]} ms |"
+echo "| resident memory before the first opening | $((rss_before / 1024)) MiB | |"
+echo "| resident memory after the first opening | $((rss_first / 1024)) MiB | |"
+echo "| resident memory after the last opening | $((rss_last / 1024)) MiB | |"
