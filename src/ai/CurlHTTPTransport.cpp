@@ -47,16 +47,16 @@ long timeoutMilliseconds(double seconds)
 
 } // namespace
 
-CurlHTTPTransport::CurlHTTPTransport()
-{
-    // Once per process, before any thread makes a handle; never cleaned up, as other threads may
-    // still be sending when the process ends.
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+CurlHTTPTransport::CurlHTTPTransport() = default;
 
 AIResult<HTTPResponse> CurlHTTPTransport::post(const HTTPRequest& request)
 {
+    // Once per process, at the first request: starting the TLS library costs memory that a user
+    // who never asks a model should not carry. libcurl 7.84 and later may be started while other
+    // threads run; it is never cleaned up, as other threads may still be sending at exit.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
     if (std::optional<std::string> refusal = urlRefusal(request.url))
         return TransportError{*refusal};
 
