@@ -38,7 +38,6 @@
 namespace brimla {
 namespace {
 
-
 const Logger& appLog()
 {
     static const Logger logger("App");
@@ -59,7 +58,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
-            const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_requestedAt;
+            const std::chrono::duration<double, std::milli> elapsed =
+                std::chrono::steady_clock::now() - m_requestedAt;
             appLog().info("Picker on screen %.1f ms after it was asked for", elapsed.count());
             watched->removeEventFilter(this);
             deleteLater();

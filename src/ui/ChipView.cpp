@@ -10,15 +10,6 @@
 namespace brimla {
 namespace {
 
-QString css(const QColor& color)
-{
-    return QStringLiteral("color:rgba(%1,%2,%3,%4);")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF());
-}
-
 QFont keycapFontAt(QFont font, double scale)
 {
     font.setPointSizeF(10 * scale);
@@ -80,8 +71,8 @@ void ChipView::updateAppearance()
         keycap.setAlphaF(0.18f); // quaternary label
         text.setAlphaF(0.3f);    // tertiary label
     }
-    m_keycap->setStyleSheet(css(keycap));
-    m_label->setStyleSheet(css(text));
+    setTextColour(*m_keycap, keycap);
+    setTextColour(*m_label, text);
     update();
 }
 

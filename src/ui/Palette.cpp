@@ -46,4 +46,12 @@ Palette::Dynamic Palette::keycap(bool aiGroup, bool hovered)
     return hovered ? dyn(0xA4EAD0, 0x04442F, 1.0) : dyn(0x7BE0BB, 0x055C40, 1.0);
 }
 
+void setTextColour(QWidget& widget, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget.setPalette(palette);
+}
+
 } // namespace brimla

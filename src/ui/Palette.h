@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QWidget>
 #include <cstdint>
 
 namespace brimla {
@@ -41,5 +42,8 @@ public:
     static Dynamic keycap(bool aiGroup, bool hovered);
     static Dynamic disabledChip() { return dyn(0x3A4A44, 0xD8DFDB, 0.28); }
 };
+
+// Gives a label (or any widget drawing text) this text colour through its palette.
+void setTextColour(QWidget& widget, const QColor& colour);
 
 } // namespace brimla

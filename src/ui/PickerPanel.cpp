@@ -85,8 +85,7 @@ void KeyablePanel::changeEvent(QEvent* event)
             separator->setStyleSheet(QStringLiteral("background:%1;")
                                          .arg(Palette::border().resolve(palette()).name(QColor::HexArgb)));
         if (auto* detail = findChild<QWidget*>(QStringLiteral("detail")))
-            detail->setStyleSheet(QStringLiteral("color:%1;")
-                                      .arg(Palette::detailText().resolve(palette()).name(QColor::HexArgb)));
+            setTextColour(*detail, Palette::detailText().resolve(palette()));
         update();
     }
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && events) {
@@ -265,10 +264,10 @@ void PickerPanel::build(const PickerContent& content, PickerEvents& events)
     const auto layoutChips = [&](const std::vector<PickerChipContent>& chips, int bottomY) {
         double x = chipInset;
         for (const PickerChipContent& chip : chips) {
-            auto* view = new ChipView(QString::fromStdString(chip.keycap), QString::fromStdString(chip.label),
-                                      static_cast<int>(chipHeight),
-                                      chip.aiGroup ? ChipView::Group::ai : ChipView::Group::format, window,
-                                      scale);
+            auto* view =
+                new ChipView(QString::fromStdString(chip.keycap), QString::fromStdString(chip.label),
+                             static_cast<int>(chipHeight),
+                             chip.aiGroup ? ChipView::Group::ai : ChipView::Group::format, window, scale);
             view->move(static_cast<int>(x), height - bottomY - static_cast<int>(chipHeight));
             x += view->width() + chipGap;
             const PickerChip which = chip.chip;
@@ -285,8 +284,7 @@ void PickerPanel::build(const PickerContent& content, PickerEvents& events)
     detailFont.setWeight(QFont::Medium);
     detail->setFont(detailFont);
     detail->setGeometry(12, height - 8 - static_cast<int>(detailHeight), 378, static_cast<int>(detailHeight));
-    detail->setStyleSheet(QStringLiteral("color:%1;")
-                              .arg(Palette::detailText().resolve(window->palette()).name(QColor::HexArgb)));
+    setTextColour(*detail, Palette::detailText().resolve(window->palette()));
     detail->setObjectName("detail");
     m_detail = detail;
 }

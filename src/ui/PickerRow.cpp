@@ -17,15 +17,6 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-QString css(const QColor& color)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF());
-}
-
 } // namespace
 
 PickerRow::PickerRow(const QString& badge, const QString& title, bool isImage, bool hasThumbnail,
@@ -112,25 +103,31 @@ void PickerRow::recolour()
     const QColor badgeBackground =
         (m_highlighted ? Palette::badgeHighlighted() : Palette::badge()).resolve(appearance);
     const QColor badgeText = m_highlighted ? Palette::badgeTextHighlighted().resolve(appearance) : label;
-    m_badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;")
-                               .arg(css(badgeBackground), css(badgeText)));
-    if (m_tag) {
-        m_tag->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:3px;")
-                                 .arg(css(Palette::tagBackground().resolve(appearance)),
-                                      css(Palette::tagText().resolve(appearance))));
-    }
-    m_title->setStyleSheet(QStringLiteral("color:%1;").arg(css(m_isImage ? withAlpha(label, 0.55) : label)));
+    // Text colours through the labels' palettes and backgrounds painted by the row: style sheets
+    // would cost the panel a style sheet pass for every label each time it opens.
+    setTextColour(*m_badge, badgeText);
+    m_badgeBackground = badgeBackground;
+    if (m_tag)
+        setTextColour(*m_tag, Palette::tagText().resolve(appearance));
+    setTextColour(*m_title, m_isImage ? withAlpha(label, 0.55) : label);
+    update();
 }
 
 void PickerRow::paintEvent(QPaintEvent*)
 {
-    if (!m_highlighted)
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::rowHighlight().resolve(palette()));
-    painter.drawRoundedRect(QRectF(rect()), 5, 5);
+    if (m_highlighted) {
+        painter.setBrush(Palette::rowHighlight().resolve(palette()));
+        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+    }
+    painter.setBrush(m_badgeBackground);
+    painter.drawRoundedRect(QRectF(m_badge->geometry()), 4, 4);
+    if (m_tag) {
+        painter.setBrush(Palette::tagBackground().resolve(palette()));
+        painter.drawRoundedRect(QRectF(m_tag->geometry()), 3, 3);
+    }
 }
 
 void PickerRow::enterEvent(QEnterEvent*)

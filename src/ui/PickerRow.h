@@ -43,6 +43,7 @@ private:
     QLabel* m_tag = nullptr;
     bool m_isImage = false;
     bool m_highlighted = false;
+    QColor m_badgeBackground;
 };
 
 } // namespace brimla

@@ -24,7 +24,8 @@ QIcon clipboardIcon()
         const qreal unit = size / 16.0;
         painter.setPen(QPen(outline, unit));
         painter.setBrush(board);
-        painter.drawRoundedRect(QRectF(2.5 * unit, 2.5 * unit, 11 * unit, 12.5 * unit), unit * 1.5, unit * 1.5);
+        painter.drawRoundedRect(QRectF(2.5 * unit, 2.5 * unit, 11 * unit, 12.5 * unit), unit * 1.5,
+                                unit * 1.5);
         painter.setBrush(outline);
         painter.drawRoundedRect(QRectF(5.5 * unit, 1 * unit, 5 * unit, 3 * unit), unit, unit);
         for (const qreal y : {7.0, 9.5, 12.0})
