@@ -196,6 +196,8 @@ void AppDelegate::didFinishLaunching()
     m_pickerHotkey->onTrigger = [this] { showPicker(); };
     m_pickerHotkey->registerHotkey();
     showTrayIcon();
+    // Once launched and idle, so that the first picker opens as fast as the later ones.
+    m_queue->postAfter(1.0, [] { PickerPanel::warmUp(); });
     if (updatesConfigured(buildInfoDictionary()))
         appLog().info("An update feed is configured; updates are left to the system's package manager");
     if (m_store) {

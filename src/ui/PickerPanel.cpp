@@ -176,6 +176,22 @@ Point PickerPanel::pointerLocation()
     return {double(pointer.x()), double(pointer.y())};
 }
 
+void PickerPanel::warmUp()
+{
+    QWidget scratch;
+    PickerRow row(QStringLiteral("1"), QStringLiteral("Warm-up"), false, false, QStringLiteral("rich"),
+                  static_cast<int>(picker_layout::rowHeight), &scratch);
+    ChipView chip(QStringLiteral("M"), QStringLiteral("Markdown"), static_cast<int>(picker_layout::chipHeight),
+                  ChipView::Group::format, &scratch);
+    QLabel detail(QStringLiteral("Item 1"), &scratch);
+    scratch.ensurePolished();
+    row.ensurePolished();
+    chip.ensurePolished();
+    detail.ensurePolished();
+    (void)row.grab(); // draws once: glyphs rasterised, caches filled
+    (void)chip.grab();
+}
+
 void PickerPanel::present(const PickerContent& content, Point origin, PickerEvents& events)
 {
     close();

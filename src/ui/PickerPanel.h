@@ -68,6 +68,10 @@ public:
     void setDetail(const std::string& detail) override;
     void close() override;
 
+    // Loads what the first panel would otherwise load while the user waits (its fonts at their
+    // sizes, the widgets' style), by laying out a row and a chip that are never shown.
+    static void warmUp();
+
     // The window while shown, for tests and screenshots.
     QWidget* window() const { return m_window.data(); }
     ThumbnailCache& thumbnails() { return m_thumbnails; }
