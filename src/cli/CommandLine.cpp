@@ -28,6 +28,9 @@ Commands:
   history search TEXT [--limit N] [--json]
                                         items whose text or source application contains TEXT,
                                         ignoring case
+  history add [--app NAME] [TEXT...] [--lines FILE]
+                                        records each TEXT, then each non-blank line of FILE
+                                        (- for standard input), as items, the last one newest
   history delete ID                     deletes one item
   history clear                         deletes every item
   convert [--to FORM] [--text F] [--html F] [--rtf F] [--image F] [FILE]

@@ -20,6 +20,8 @@ struct HistoryArguments {
     std::optional<std::size_t> limit;
     bool json = false;
     std::optional<std::string> flavour;
+    std::optional<std::string> app;   // add --app
+    std::optional<std::string> lines; // add --lines
 };
 
 // The options each history command accepts.
@@ -27,10 +29,13 @@ std::span<const OptionSpec> acceptedOptions(std::string_view command)
 {
     static constexpr OptionSpec listing[] = {{"--limit", true}, {"--json"}};
     static constexpr OptionSpec showing[] = {{"--flavor", true}, {"--json"}};
+    static constexpr OptionSpec adding[] = {{"--app", true}, {"--lines", true}};
     if (command == "list" || command == "search")
         return listing;
     if (command == "show")
         return showing;
+    if (command == "add")
+        return adding;
     return {};
 }
 
@@ -46,6 +51,8 @@ std::optional<std::string> readValues(const ParsedOptions& options, HistoryArgum
             return "--limit needs a whole number";
         parsed.limit = limit;
     }
+    parsed.app = options.value("--app");
+    parsed.lines = options.value("--lines");
     if (const auto value = options.value("--flavor")) {
         if (*value != "text" && *value != "html" && *value != "rtf" && *value != "image")
             return "--flavor needs one of text, html, rtf, image";
@@ -266,15 +273,72 @@ int clear(Invocation& invocation, const HistoryArguments& arguments)
     return success;
 }
 
+// The texts `add` records: its arguments, then the lines of --lines (blank lines left out).
+std::optional<std::vector<std::string>> textsToAdd(const HistoryArguments& arguments, std::ostream& err)
+{
+    std::vector<std::string> texts = arguments.positional;
+    if (arguments.lines) {
+        const std::optional<std::string> contents = readInput(*arguments.lines, err);
+        if (!contents)
+            return std::nullopt;
+        std::size_t begin = 0;
+        while (begin < contents->size()) {
+            std::size_t end = contents->find('\n', begin);
+            if (end == std::string::npos)
+                end = contents->size();
+            std::string_view line(contents->data() + begin, end - begin);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            if (!text::trimSpacesAndNewlines(line).empty())
+                texts.emplace_back(line);
+            begin = end + 1;
+        }
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!text::isValidUTF8(texts[i])) {
+            reportError(err, "text " + std::to_string(i + 1) + " is not UTF-8");
+            return std::nullopt;
+        }
+    }
+    return texts;
+}
+
+// `add`: records texts as the monitor records a copy, one item each, the last one newest.
+int add(Invocation& invocation, const HistoryArguments& arguments)
+{
+    if (arguments.positional.empty() && !arguments.lines)
+        return reportError(invocation.err, "history add needs TEXT or --lines FILE", usageError);
+    const auto texts = textsToAdd(arguments, invocation.err);
+    if (!texts)
+        return failure;
+    auto store = openStore(invocation);
+    if (!store)
+        return failure;
+    const SystemTime now = SystemClock().now();
+    for (std::size_t i = 0; i < texts->size(); ++i) {
+        ClipboardItem item;
+        item.id = UUID::random();
+        item.contentType = ClipboardContentType::text;
+        item.textContent = (*texts)[i];
+        item.sourceAppName = arguments.app;
+        // A microsecond apart, so that the order holds for every reader of the times.
+        item.createdAt = now + std::chrono::microseconds(static_cast<std::int64_t>(i));
+        store->insert(item);
+    }
+    if (const auto saved = store->save(); !saved)
+        return reportError(invocation.err, saved.error().description);
+    return success;
+}
+
 } // namespace
 
 int runHistoryCommand(Invocation& invocation)
 {
     if (invocation.arguments.empty())
-        return reportError(invocation.err, "history needs a command: list, show, search, delete or clear",
-                           usageError);
+        return reportError(invocation.err,
+                           "history needs a command: list, show, search, add, delete or clear", usageError);
     const std::string command = invocation.arguments.front();
-    static constexpr std::string_view commands[] = {"list", "show", "search", "delete", "clear"};
+    static constexpr std::string_view commands[] = {"list", "show", "search", "add", "delete", "clear"};
     if (std::find(std::begin(commands), std::end(commands), command) == std::end(commands))
         return reportError(invocation.err, "unknown history command \"" + command + "\" (see brimla --help)",
                            usageError);
@@ -293,6 +357,8 @@ int runHistoryCommand(Invocation& invocation)
     }
     if (command == "show")
         return show(invocation, arguments);
+    if (command == "add")
+        return add(invocation, arguments);
     if (command == "search") {
         if (arguments.positional.size() != 1)
             return reportError(invocation.err, "history search needs the text to look for", usageError);

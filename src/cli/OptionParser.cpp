@@ -32,7 +32,8 @@ std::string prefixed(std::string_view command, const std::string& message)
 
 bool ParsedOptions::has(std::string_view name) const
 {
-    return std::any_of(options.begin(), options.end(), [&](const auto& option) { return option.first == name; });
+    return std::any_of(options.begin(), options.end(),
+                       [&](const auto& option) { return option.first == name; });
 }
 
 std::optional<std::string> ParsedOptions::value(std::string_view name) const

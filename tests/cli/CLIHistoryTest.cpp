@@ -144,6 +144,55 @@ TEST_F(CLIHistoryTest, DeletesOneItemAndClearsAll)
     EXPECT_TRUE(listJSON().empty());
 }
 
+// Texts from the arguments, then the non-blank lines of a file or of standard input, the last one
+// newest; the search that finds them is the store's, index and all.
+TEST_F(CLIHistoryTest, AddRecordsTextsAndLinesNewestLast)
+{
+    test::TempDir files;
+    test::writeFile(files / "lines.txt", "Linje én\r\n\n   \nGrüße aus Köln\nlast line without an end");
+    const auto added = brimla(
+        {"history", "add", "--app", "Skript", "første", "andre", "--lines", (files / "lines.txt").string()});
+    ASSERT_EQ(added.exitStatus, 0) << added.err;
+    const auto fromInput = test::runProcess(
+        {test::builtProgram("src/brimla"), "--store", storeFile.string(), "history", "add", "--lines", "-"},
+        "from standard input\n");
+    ASSERT_EQ(fromInput.exitStatus, 0) << fromInput.err;
+
+    // The fixture's four copies were made on a clock a year ahead, so they stay the newest.
+    const auto items = listJSON();
+    ASSERT_EQ(items.size(), 4u + 6u);
+    const std::vector<std::string> expected = {
+        "from standard input", "last line without an end", "Grüße aus Köln", "Linje én", "andre", "første"};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(items[4 + i]["title"], expected[i]) << i;
+    EXPECT_EQ(items[5]["sourceAppName"], "Skript");
+    EXPECT_TRUE(items[4]["sourceAppName"].is_null());
+
+    const auto found = brimla({"history", "search", "GRÜSSE", "--json"});
+    ASSERT_EQ(found.exitStatus, 0) << found.err;
+    const auto matches = nlohmann::json::parse(found.out);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0]["title"], "Grüße aus Köln");
+
+    test::writeFile(files / "latin1.txt", "caf\xe9\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    } refused[] = {
+        {{"history", "add"}, 2, "history add needs TEXT or --lines FILE"},
+        {{"history", "add", "--lines", (files / "missing.txt").string()}, 1, "missing.txt"},
+        {{"history", "add", "--lines", (files / "latin1.txt").string()}, 1, "text 1 is not UTF-8"},
+        {{"history", "add", "x", "--json"}, 2, "history add: unknown option --json"},
+    };
+    for (const auto& c : refused) {
+        const auto result = brimla(c.arguments);
+        EXPECT_EQ(result.exitStatus, c.status) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(listJSON().size(), 10u); // nothing of a refused add was recorded
+}
+
 TEST_F(CLIHistoryTest, BadInputGivesAClearErrorAndAFailingStatus)
 {
     const struct {
