@@ -34,17 +34,6 @@ bool isOnScreen(QWidget& widget)
 }
 
 // What the X server shows in the widget's area, after the widget has painted.
-QImage screenshot(QWidget& widget, const std::string& artifactName)
-{
-    widget.repaint();
-    const QRect frame = widget.geometry();
-    const QImage image =
-        widget.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-    const std::filesystem::path artifacts = test::builtProgram("artifacts");
-    std::filesystem::create_directories(artifacts);
-    EXPECT_TRUE(image.save(QString::fromStdString((artifacts / artifactName).string())));
-    return image;
-}
 
 // True when some pixel in the area is near white.
 bool hasWhitePixel(const QImage& image, const QRect& area)
@@ -101,7 +90,7 @@ TEST_F(HUDScreenshotTest, NormalAndErrorMessagesAreDrawnNearTheBottomOfTheScreen
         SCOPED_TRACE(c.artifact);
         hud.show(c.message, c.isError, false);
         ASSERT_TRUE(waitUntil([this] { return isOnScreen(window) && window.windowOpacity() >= 1.0; }));
-        const QImage shot = screenshot(window, c.artifact);
+        const QImage shot = test::screenshot(window, c.artifact);
 
         const QRect frame = window.geometry();
         const QRect visible = window.screen()->availableGeometry();
@@ -161,7 +150,7 @@ TEST_F(SelectionOverlayTest, DrawsTheDraggedRectangleInBlueOverTheDimmedScreen)
 {
     sendMouse(overlay, QEvent::MouseButtonPress, {100, 120}, Qt::LeftButton, Qt::LeftButton);
     sendMouse(overlay, QEvent::MouseMove, {340, 300}, Qt::NoButton, Qt::LeftButton);
-    const QImage shot = screenshot(overlay, "selection-overlay.png");
+    const QImage shot = test::screenshot(overlay, "selection-overlay.png");
 
     // The 2-pixel outline straddles the selection's edges.
     for (const QPoint point : {QPoint(99, 200), QPoint(100, 200), QPoint(339, 200), QPoint(200, 120)}) {

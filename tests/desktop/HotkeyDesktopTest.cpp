@@ -181,26 +181,7 @@ TEST_F(HotkeyDesktopTest, RegisteringTwiceLeavesOneGrabAndAClearedShortcutNone)
 
 class OwnChordsDesktopTest : public HotkeyDesktopTest {
 protected:
-    struct Window {
-        std::unique_ptr<ChildProcess> process;
-        std::filesystem::path output;
-        std::shared_ptr<RunningApplication> app;
-    };
-
-    Window startPasteTarget()
-    {
-        Window window;
-        window.output = dir / "target.txt";
-        window.process = std::make_unique<ChildProcess>(
-            test::testHelper("paste-target"),
-            QStringList{"--title", "Target", "--output", QString::fromStdString(window.output.string())});
-        EXPECT_TRUE(window.process->waitForLine("ready")) << window.process->standardError();
-        EXPECT_TRUE(waitUntil([&] {
-            window.app = workspace.frontmostApplication();
-            return window.app && window.app->processIdentifier() == window.process->pid();
-        }));
-        return window;
-    }
+    test::PasteTarget startPasteTarget() { return test::startPasteTarget(workspace, dir.path(), "Target"); }
 
     test::TempDir dir;
     QtPasteboard pasteboard;
@@ -221,7 +202,7 @@ TEST_F(OwnChordsDesktopTest, OwnChordsAreNeverTakenAndAPasteRightAfterAShortcutA
         each->registerHotkey();
         ASSERT_TRUE(each->isRegistered()) << each->hotkeyID();
     }
-    Window target = startPasteTarget();
+    test::PasteTarget target = startPasteTarget();
     pasteboard.clearContents();
     pasteboard.setString("lim", pasteboard_type::string);
 

@@ -26,26 +26,10 @@ using test::waitUntil;
 
 class PasteDesktopTest : public ::testing::Test {
 protected:
-    struct Window {
-        std::unique_ptr<ChildProcess> process;
-        std::filesystem::path output;
-        std::shared_ptr<RunningApplication> app;
-    };
-
+    using Window = test::PasteTarget;
     Window startWindow(const std::string& title)
     {
-        Window window;
-        window.output = dir / (title + ".txt");
-        window.process =
-            std::make_unique<ChildProcess>(test::testHelper("paste-target"),
-                                           QStringList{"--title", QString::fromStdString(title), "--output",
-                                                       QString::fromStdString(window.output.string())});
-        EXPECT_TRUE(window.process->waitForLine("ready")) << window.process->standardError();
-        EXPECT_TRUE(waitUntil([&] {
-            window.app = workspace.frontmostApplication();
-            return window.app && window.app->processIdentifier() == window.process->pid();
-        }));
-        return window;
+        return test::startPasteTarget(workspace, dir.path(), title);
     }
 
     static std::string received(const Window& window) { return test::readFile(window.output); }

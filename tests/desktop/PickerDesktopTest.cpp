@@ -26,8 +26,8 @@
 #include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
-#include "ui/HUDWindow.h"
 #include "ui/ChipView.h"
+#include "ui/HUDWindow.h"
 #include "ui/PickerPanel.h"
 #include "ui/PickerRow.h"
 
@@ -114,25 +114,7 @@ protected:
         return fetched ? fetched.value() : std::vector<ClipboardItem>{};
     }
 
-    struct Target {
-        std::unique_ptr<ChildProcess> process;
-        std::filesystem::path output;
-        std::shared_ptr<RunningApplication> app;
-    };
-    Target startTarget()
-    {
-        Target target;
-        target.output = dir / "received.txt";
-        target.process = std::make_unique<ChildProcess>(
-            test::testHelper("paste-target"),
-            QStringList{"--title", "Editor", "--output", QString::fromStdString(target.output.string())});
-        EXPECT_TRUE(target.process->waitForLine("ready")) << target.process->standardError();
-        EXPECT_TRUE(waitUntil([&] {
-            target.app = workspace.frontmostApplication();
-            return target.app && target.app->processIdentifier() == target.process->pid();
-        }));
-        return target;
-    }
+    test::PasteTarget startTarget() { return test::startPasteTarget(workspace, dir.path(), "Editor"); }
 
     // Shows the picker with the pointer at (x, y) and waits until the panel has the keyboard.
     QWidget* show(int x, int y, std::shared_ptr<RunningApplication> app)
@@ -183,7 +165,7 @@ TEST_F(PickerDesktopTest, OpensNearThePointerInsideTheScreenAndDigitTwoPastesIte
 {
     addText("beta, the second", 2);
     addText("alpha, the first", 1);
-    Target target = startTarget();
+    test::PasteTarget target = startTarget();
     copy("alpha, the first");
 
     // Near the bottom-right corner: the panel stays 10 inside the screen.
@@ -207,7 +189,7 @@ TEST_F(PickerDesktopTest, OpensNearThePointerInsideTheScreenAndDigitTwoPastesIte
 TEST_F(PickerDesktopTest, MOnATabSeparatedItemPastesItsMarkdownTable)
 {
     addText("name\tage\nAnn\t31", 1);
-    Target target = startTarget();
+    test::PasteTarget target = startTarget();
     copy("name\tage\nAnn\t31");
     ASSERT_TRUE(show(300, 200, target.app));
     ASSERT_EQ(xdotool({"key", "m"}), 0);
@@ -225,7 +207,7 @@ TEST_F(PickerDesktopTest, OptionJPastesTheTableTheAIServerReturned)
         {"stop_reason", "end_turn"}};
     provider.setReply({200, answer.dump()});
     addText("Oslo has 700000 people", 1);
-    Target target = startTarget();
+    test::PasteTarget target = startTarget();
     copy("Oslo has 700000 people");
     ASSERT_TRUE(show(300, 200, target.app));
     ASSERT_EQ(xdotool({"key", "alt+j"}), 0);
@@ -240,7 +222,7 @@ TEST_F(PickerDesktopTest, EscapeAndAClickInAnotherWindowCloseItAndLeaveTheClipbo
 {
     addText("older", 2);
     addText("newer", 1);
-    Target target = startTarget();
+    test::PasteTarget target = startTarget();
     copy("what was there");
 
     ASSERT_TRUE(show(300, 200, target.app));

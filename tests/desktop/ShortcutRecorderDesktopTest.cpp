@@ -56,18 +56,6 @@ public:
     ClearShortcutButton* hoveredClear;
 };
 
-QImage screenshot(QWidget& widget, const std::string& name)
-{
-    widget.repaint();
-    const QRect frame = widget.geometry();
-    const QImage image =
-        widget.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-    const std::filesystem::path artifacts = test::builtProgram("artifacts");
-    std::filesystem::create_directories(artifacts);
-    EXPECT_TRUE(image.save(QString::fromStdString((artifacts / name).string())));
-    return image;
-}
-
 class ShortcutRecorderDesktopTest : public ::testing::Test {
 protected:
     XKBKeyboardLayout layout;
@@ -133,8 +121,8 @@ TEST_F(ShortcutRecorderDesktopTest, ScreenshotsInLightAndDark)
         ASSERT_TRUE(waitUntil([&] { return shown.hoveredClear->isHovered(); }));
         test::spin(0.1);
 
-        const QImage image =
-            screenshot(shown.window, dark ? "shortcut-recorder-dark.png" : "shortcut-recorder-light.png");
+        const QImage image = test::screenshot(shown.window, dark ? "shortcut-recorder-dark.png"
+                                                                 : "shortcut-recorder-light.png");
         // The hovered button is drawn in its red, the other one is not.
         const QColor red = dark ? QColor(0xF7, 0xA1, 0xA6) : QColor(0xAA, 0x18, 0x22);
         const auto pixelAt = [&](QWidget* widget, QPoint offset) {

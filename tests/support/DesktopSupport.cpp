@@ -1,13 +1,16 @@
 #include "support/DesktopSupport.h"
 
+#include "platform/Workspace.h"
 #include "support/Process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QThread>
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace brimla::test {
 
@@ -130,6 +133,34 @@ std::optional<std::string> runAndRead(const QString& program, const QStringList&
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return output;
+}
+
+PasteTarget startPasteTarget(Workspace& workspace, const std::filesystem::path& folder,
+                             const std::string& title)
+{
+    PasteTarget target;
+    target.output = folder / (title + ".txt");
+    target.process = std::make_unique<ChildProcess>(
+        testHelper("paste-target"), QStringList{"--title", QString::fromStdString(title), "--output",
+                                                QString::fromStdString(target.output.string())});
+    EXPECT_TRUE(target.process->waitForLine("ready")) << target.process->standardError();
+    EXPECT_TRUE(waitUntil([&] {
+        target.app = workspace.frontmostApplication();
+        return target.app && target.app->processIdentifier() == target.process->pid();
+    }));
+    return target;
+}
+
+QImage screenshot(QWidget& widget, const std::string& artifactName)
+{
+    widget.repaint();
+    const QRect frame = widget.geometry();
+    const QImage image =
+        widget.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    const std::filesystem::path artifacts = builtProgram("artifacts");
+    std::filesystem::create_directories(artifacts);
+    EXPECT_TRUE(image.save(QString::fromStdString((artifacts / artifactName).string())));
+    return image;
 }
 
 } // namespace brimla::test

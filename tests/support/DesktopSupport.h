@@ -4,12 +4,21 @@
 // own the clipboard, and only a running event loop serves it to others), and other X clients run
 // as child processes.
 
+#include <QImage>
 #include <QProcess>
 #include <QStringList>
+#include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace brimla {
+class RunningApplication;
+class Workspace;
+} // namespace brimla
 
 namespace brimla::test {
 
@@ -49,5 +58,19 @@ private:
 // Runs a program to its end while the event loop runs; its standard output, or none on failure.
 std::optional<std::string> runAndRead(const QString& program, const QStringList& arguments,
                                       double seconds = 10.0);
+
+// A paste-target window: another X client, with a text field that writes what is pasted into it
+// to `output`.
+struct PasteTarget {
+    std::unique_ptr<ChildProcess> process;
+    std::filesystem::path output;
+    std::shared_ptr<RunningApplication> app; // as the workspace sees it once it is in front
+};
+// Starts one titled `title`, writing to <folder>/<title>.txt, and waits until it is in front.
+PasteTarget startPasteTarget(Workspace& workspace, const std::filesystem::path& folder,
+                             const std::string& title);
+
+// The widget as it is on screen, saved as build/artifacts/<artifactName> for people to look at.
+QImage screenshot(QWidget& widget, const std::string& artifactName);
 
 } // namespace brimla::test
