@@ -8,23 +8,21 @@ namespace brimla {
 // A version of the store's layout: the SQL that creates it, and a query that reads every column,
 // so that a file whose tables do not match is refused rather than misread.
 struct VersionedSchema {
-    std::string_view versionIdentifier; // "major.minor.patch"
-    int storeVersion;                   // kept in the file's user_version
-    std::string_view createStatements;
-    std::string_view verifyStatements; // statements that compile only against this layout
+    std::string_view versionIdentifier;                 // "major.minor.patch"
+    int storeVersion;                                   // kept in the file's user_version
+    std::span<const std::string_view> createStatements; // run in order
+    std::string_view verifyStatements;                  // statements that compile only against this layout
 };
 
 // Turns a file of one schema version into the next.
 struct MigrationStage {
     int fromStoreVersion;
     int toStoreVersion;
-    std::string_view statements;
+    std::span<const std::string_view> statements; // run in order
 };
 
-struct ClipboardSchemaV1 {
-    static constexpr VersionedSchema schema{
-        "1.0.0", 1,
-        R"sql(
+// The items and their byte fields, as schema version 1 made them; later versions keep them.
+inline constexpr std::string_view itemTables = R"sql(
 CREATE TABLE items (
     pk INTEGER PRIMARY KEY,
     id TEXT NOT NULL UNIQUE,
@@ -45,7 +43,12 @@ CREATE TABLE item_data (
     bytes BLOB NOT NULL,
     PRIMARY KEY (item_pk, field)
 );
-)sql",
+)sql";
+
+struct ClipboardSchemaV1 {
+    static constexpr std::string_view createParts[] = {itemTables};
+    static constexpr VersionedSchema schema{
+        "1.0.0", 1, createParts,
         "SELECT pk, id, content_type, text_content, text_hash, source_app_name, created_at, image_size, "
         "rtf_size, html_size FROM items LIMIT 0;"
         "SELECT item_pk, field, bytes FROM item_data LIMIT 0;"};
@@ -56,42 +59,21 @@ CREATE TABLE item_data (
 // more characters. brimla_fold() is the store's own folding, so the index answers exactly what
 // the scan would.
 struct ClipboardSchemaV2 {
+    static constexpr std::string_view searchIndex =
+        "CREATE VIRTUAL TABLE item_search USING fts5 (text, app, tokenize = 'trigram case_sensitive 1');";
+    static constexpr std::string_view createParts[] = {itemTables, searchIndex};
     static constexpr VersionedSchema schema{
-        "2.0.0", 2,
-        R"sql(
-CREATE TABLE items (
-    pk INTEGER PRIMARY KEY,
-    id TEXT NOT NULL UNIQUE,
-    content_type TEXT NOT NULL CHECK (content_type IN ('text', 'image')),
-    text_content TEXT,
-    text_hash INTEGER,
-    source_app_name TEXT,
-    created_at REAL NOT NULL,
-    image_size INTEGER,
-    rtf_size INTEGER,
-    html_size INTEGER
-);
-CREATE INDEX items_by_created_at ON items (created_at, pk);
-CREATE INDEX items_by_text_hash ON items (text_hash);
-CREATE TABLE item_data (
-    item_pk INTEGER NOT NULL REFERENCES items (pk) ON DELETE CASCADE,
-    field INTEGER NOT NULL,
-    bytes BLOB NOT NULL,
-    PRIMARY KEY (item_pk, field)
-);
-CREATE VIRTUAL TABLE item_search USING fts5 (text, app, tokenize = 'trigram case_sensitive 1');
-)sql",
+        "2.0.0", 2, createParts,
         "SELECT pk, id, content_type, text_content, text_hash, source_app_name, created_at, image_size, "
         "rtf_size, html_size FROM items LIMIT 0;"
         "SELECT item_pk, field, bytes FROM item_data LIMIT 0;"
         "SELECT rowid, text, app FROM item_search LIMIT 0;"};
 
-    static constexpr MigrationStage fromV1{1, 2,
-                                           R"sql(
-CREATE VIRTUAL TABLE item_search USING fts5 (text, app, tokenize = 'trigram case_sensitive 1');
-INSERT INTO item_search (rowid, text, app)
-    SELECT pk, brimla_fold(text_content), brimla_fold(source_app_name) FROM items;
-)sql"};
+    static constexpr std::string_view fillSearchIndex =
+        "INSERT INTO item_search (rowid, text, app) "
+        "SELECT pk, brimla_fold(text_content), brimla_fold(source_app_name) FROM items;";
+    static constexpr std::string_view migrationParts[] = {searchIndex, fillSearchIndex};
+    static constexpr MigrationStage fromV1{1, 2, migrationParts};
 };
 
 // Every schema the store has had, oldest first, and the stages between them. The last schema is

@@ -112,6 +112,16 @@ StoreResult<void> runTransaction(Connection& connection, const std::string& stat
     return error;
 }
 
+std::string joined(std::span<const std::string_view> statements)
+{
+    std::string script;
+    for (const std::string_view statement : statements) {
+        script += statement;
+        script += '\n';
+    }
+    return script;
+}
+
 std::string settingVersion(std::int64_t storeVersion)
 {
     return "PRAGMA user_version=" + std::to_string(storeVersion) + ";";
@@ -127,7 +137,7 @@ StoreResult<void> createSchema(Connection& connection, const HistoryStore::Optio
     if (!connection.execute("PRAGMA journal_mode=WAL"))
         return failed.fromSqlite(connection);
     return runTransaction(connection,
-                          std::string(current.createStatements) +
+                          joined(current.createStatements) +
                               "PRAGMA application_id=" + std::to_string(historyStoreApplicationID) + ";" +
                               settingVersion(current.storeVersion),
                           failed);
@@ -166,7 +176,7 @@ StoreResult<void> migrate(Connection& connection, std::int64_t storeVersion,
         if (stage.fromStoreVersion != storeVersion || options.readOnly)
             continue;
         const auto migrated =
-            runTransaction(connection, std::string(stage.statements) + settingVersion(stage.toStoreVersion),
+            runTransaction(connection, joined(stage.statements) + settingVersion(stage.toStoreVersion),
                            failed, "migration failed: ");
         if (!migrated)
             return migrated;
