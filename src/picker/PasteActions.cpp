@@ -60,12 +60,17 @@ void PasteActions::renew(ClipboardItem& item)
     (void)m_store->save(); // a failed save keeps the change for the next one
 }
 
-void PasteActions::paste(ClipboardItem item, std::shared_ptr<RunningApplication> target)
+void PasteActions::copy(ClipboardItem& item)
 {
     if (m_monitor)
         m_monitor->suppressNextChange = true;
     (void)writeToPasteboard(item, m_services.pasteboard);
     renew(item);
+}
+
+void PasteActions::paste(ClipboardItem item, std::shared_ptr<RunningApplication> target)
+{
+    copy(item);
     pasteInto(target);
 }
 
@@ -96,23 +101,24 @@ void PasteActions::plainPaste(ClipboardItem item,
     pasteInto(target);
 }
 
-void PasteActions::richPaste(const Conversion& conversion,
+bool PasteActions::richPaste(const Conversion& conversion,
                                                  std::shared_ptr<RunningApplication> target)
 {
     if (!conversion.markdown) {
         m_services.hud.show(conversion.kind == Conversion::Kind::image ? m_wording.imageMessage : "Nothing to format",
                             true, true);
-        return;
+        return false;
     }
     if (!writeRich(*conversion.markdown, m_services.pasteboard)) {
         m_services.hud.show("Couldn't build rich text", true, true);
-        return;
+        return false;
     }
     m_services.hud.show(ConvertFlow::richHUD(conversion), false, true);
     pasteInto(target);
+    return true;
 }
 
-void PasteActions::convertPaste(const Conversion& conversion, ConvertFlow::Format format,
+bool PasteActions::convertPaste(const Conversion& conversion, ConvertFlow::Format format,
                                                     std::shared_ptr<RunningApplication> target)
 {
     const std::optional<std::string>& text =
@@ -129,11 +135,12 @@ void PasteActions::convertPaste(const Conversion& conversion, ConvertFlow::Forma
             m_services.hud.show(m_wording.noTableMessage, true, true);
             break;
         }
-        return;
+        return false;
     }
     writePlainString(*text);
     m_services.hud.show(ConvertFlow::successHUD(conversion, format), false, true);
     pasteInto(target);
+    return true;
 }
 
 void PasteActions::withAPIKey(std::function<void(AIConfig::Selection)> then)

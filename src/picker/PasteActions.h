@@ -58,13 +58,16 @@ public:
     void setImageMessage(std::string text) { m_wording.imageMessage = std::move(text); }
     void setNoTableMessage(std::string text) { m_wording.noTableMessage = std::move(text); }
 
-    // The item back on the clipboard with all its flavours, renewed, then pasted.
+    // The item back on the clipboard with all its flavours, and renewed (moved to the top).
+    void copy(ClipboardItem& item);
+    // copy, then pasted.
     void paste(ClipboardItem item, std::shared_ptr<RunningApplication> target);
     // The clipboard's own text, as plain text only.
     void plainPaste(std::shared_ptr<RunningApplication> target);
     void plainPaste(ClipboardItem item, std::shared_ptr<RunningApplication> target);
-    void richPaste(const Conversion& conversion, std::shared_ptr<RunningApplication> target);
-    void convertPaste(const Conversion& conversion, ConvertFlow::Format format,
+    // These two return whether they paste; when not, the HUD has said why.
+    bool richPaste(const Conversion& conversion, std::shared_ptr<RunningApplication> target);
+    bool convertPaste(const Conversion& conversion, ConvertFlow::Format format,
                       std::shared_ptr<RunningApplication> target);
     void translatePaste(std::string text, std::shared_ptr<RunningApplication> target, bool secondary);
     void aiConvertPaste(std::optional<ClipboardSnapshot> snapshot, ConvertFlow::Format format,
