@@ -31,8 +31,7 @@ bool isImage(const ClipboardItem& item)
 } // namespace
 
 MenuBarView::MenuBarView(Services services, ClipboardMonitor* monitor, HistoryStore& store)
-    : m_services(services),
-      m_store(store),
+    : m_services(services), m_store(store),
       m_actions({services.pasteboard, services.clock, services.hud, services.paster, services.settings,
                  services.keychain, services.aiClient, services.aiRunner},
                 monitor, {FrontAppPaster::windowDelay, {}, {}})
@@ -204,8 +203,9 @@ void MenuBarView::moveHighlight(int delta)
     const auto count = static_cast<long>(m_items.size());
     long index = delta > 0 ? -1 : count;
     if (m_highlightedID) {
-        const auto found = std::find_if(m_items.begin(), m_items.end(),
-                                        [&](const ClipboardItem& item) { return item.id == *m_highlightedID; });
+        const auto found = std::find_if(m_items.begin(), m_items.end(), [&](const ClipboardItem& item) {
+            return item.id == *m_highlightedID;
+        });
         if (found != m_items.end())
             index = found - m_items.begin();
     }

@@ -87,8 +87,7 @@ void PasteActions::plainPaste(std::shared_ptr<RunningApplication> target)
     pasteInto(target);
 }
 
-void PasteActions::plainPaste(ClipboardItem item,
-                                                  std::shared_ptr<RunningApplication> target)
+void PasteActions::plainPaste(ClipboardItem item, std::shared_ptr<RunningApplication> target)
 {
     if (item.contentType == ClipboardContentType::image || !item.textContent || item.textContent->empty()) {
         m_services.hud.show(m_wording.imageMessage, true, true);
@@ -101,11 +100,11 @@ void PasteActions::plainPaste(ClipboardItem item,
     pasteInto(target);
 }
 
-bool PasteActions::richPaste(const Conversion& conversion,
-                                                 std::shared_ptr<RunningApplication> target)
+bool PasteActions::richPaste(const Conversion& conversion, std::shared_ptr<RunningApplication> target)
 {
     if (!conversion.markdown) {
-        m_services.hud.show(conversion.kind == Conversion::Kind::image ? m_wording.imageMessage : "Nothing to format",
+        m_services.hud.show(conversion.kind == Conversion::Kind::image ? m_wording.imageMessage
+                                                                       : "Nothing to format",
                             true, true);
         return false;
     }
@@ -119,7 +118,7 @@ bool PasteActions::richPaste(const Conversion& conversion,
 }
 
 bool PasteActions::convertPaste(const Conversion& conversion, ConvertFlow::Format format,
-                                                    std::shared_ptr<RunningApplication> target)
+                                std::shared_ptr<RunningApplication> target)
 {
     const std::optional<std::string>& text =
         format == ConvertFlow::Format::markdown ? conversion.markdown : conversion.json;
@@ -168,9 +167,8 @@ void PasteActions::withAPIKey(std::function<void(AIConfig::Selection)> then)
     });
 }
 
-void PasteActions::translatePaste(std::string text,
-                                                      std::shared_ptr<RunningApplication> target,
-                                                      bool secondary)
+void PasteActions::translatePaste(std::string text, std::shared_ptr<RunningApplication> target,
+                                  bool secondary)
 {
     const std::string language = secondary ? TranslationConfig::secondaryLanguage(m_services.settings)
                                            : TranslationConfig::targetLanguage(m_services.settings);
@@ -198,9 +196,8 @@ void PasteActions::translatePaste(std::string text,
     });
 }
 
-void PasteActions::aiConvertPaste(std::optional<ClipboardSnapshot> snapshot,
-                                                      ConvertFlow::Format format,
-                                                      std::shared_ptr<RunningApplication> target)
+void PasteActions::aiConvertPaste(std::optional<ClipboardSnapshot> snapshot, ConvertFlow::Format format,
+                                  std::shared_ptr<RunningApplication> target)
 {
     if (!snapshot)
         return;

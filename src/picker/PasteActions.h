@@ -46,7 +46,7 @@ public:
     // failure texts that point to other actions.
     struct Wording {
         double pasteDelay = 0;
-        std::string imageMessage; // an image where text was needed
+        std::string imageMessage;   // an image where text was needed
         std::string noTableMessage; // JSON or Markdown asked of text that has no such form
     };
 

@@ -157,10 +157,9 @@ TEST_F(MenuBarViewTest, SearchMatchesTextOrApplicationIgnoringCaseAndIsNotCapped
         const char* search;
         std::vector<std::string> expected;
     } cases[] = {
-        {"GROCERY", {"Grocery list"}},
-        {"text edit", {"Grocery list"}},   // only the application's name matches
-        {"keystore", {"ssh key"}},          // ditto, in another case
-        {"key", {"ssh key"}},               // text and name both match: listed once
+        {"GROCERY", {"Grocery list"}}, {"text edit", {"Grocery list"}}, // only the application's name matches
+        {"keystore", {"ssh key"}},                                      // ditto, in another case
+        {"key", {"ssh key"}}, // text and name both match: listed once
         {"nothing like it", {}},
     };
     for (const auto& c : cases) {
@@ -196,16 +195,40 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysSo)
     } cases[] = {
         {"Return pastes the item", "hello", false, Keys::returnKey, {}, "hello", {}, true},
         {"Shift-Return pastes plain", "plain me", false, Keys::returnKey, shift, "plain me", {}, true},
-        {"Cmd-M pastes the Markdown table", table, false, Keys::m, command,
-         "| Name | Age |\n| ---- | --- |\n| Ada  | 36  |\n| Alan | 41  |\n", {}, true},
-        {"Cmd-J on prose: no table", "just words", false, Keys::j, command, std::nullopt,
-         {{"No table found \u2014 \u2325J in the picker (" + shortcut + ") uses AI", true, true}}, false},
+        {"Cmd-M pastes the Markdown table",
+         table,
+         false,
+         Keys::m,
+         command,
+         "| Name | Age |\n| ---- | --- |\n| Ada  | 36  |\n| Alan | 41  |\n",
+         {},
+         true},
+        {"Cmd-J on prose: no table",
+         "just words",
+         false,
+         Keys::j,
+         command,
+         std::nullopt,
+         {{"No table found \u2014 \u2325J in the picker (" + shortcut + ") uses AI", true, true}},
+         false},
         {"Cmd-J on an image is ignored", "", true, Keys::j, command, std::nullopt, {}, false},
         {"Shift-Return on an image is ignored", "", true, Keys::returnKey, shift, std::nullopt, {}, false},
-        {"Cmd-L on an image", "", true, Keys::l, command, std::nullopt,
-         {{"Can't translate \u2014 not text", true, true}}, false},
-        {"Cmd-Option-M without a key", "some text", false, Keys::m, commandOption, std::nullopt,
-         {{"Add your Anthropic API key in Settings", true, true}}, true},
+        {"Cmd-L on an image",
+         "",
+         true,
+         Keys::l,
+         command,
+         std::nullopt,
+         {{"Can't translate \u2014 not text", true, true}},
+         false},
+        {"Cmd-Option-M without a key",
+         "some text",
+         false,
+         Keys::m,
+         commandOption,
+         std::nullopt,
+         {{"Add your Anthropic API key in Settings", true, true}},
+         true},
     };
     for (const auto& c : cases) {
         pasteboard.clearContents();
@@ -252,8 +275,9 @@ TEST_F(MenuBarViewTest, PastingMovesTheItemToTheTop)
 TEST_F(MenuBarViewTest, NothingHighlightedActionKeysAreTakenAndDoNothing)
 {
     menu.open(window, editor);
-    for (auto [keyCode, mods] : {std::pair{Keys::returnKey, Mods{}}, std::pair{Keys::deleteKey, Mods{false, true, false}},
-                                 std::pair{Keys::j, Mods{false, false, true}}})
+    for (auto [keyCode, mods] :
+         {std::pair{Keys::returnKey, Mods{}}, std::pair{Keys::deleteKey, Mods{false, true, false}},
+          std::pair{Keys::j, Mods{false, false, true}}})
         EXPECT_TRUE(press(keyCode, mods)) << keyCode;
     settle();
     EXPECT_FALSE(window.closed);
