@@ -44,6 +44,7 @@ std::optional<std::string> searchIndexQuery(std::string_view needle)
 HistoryStore::HistoryStore(std::filesystem::path file, std::shared_ptr<Database> database)
     : m_file(std::move(file)), m_database(std::move(database)), m_nextPendingOrder(pendingOrderBase)
 {
+    m_seenDataVersion = dataVersion().value_or(0);
 }
 
 HistoryStore::~HistoryStore() = default;
@@ -272,6 +273,26 @@ StoreResult<std::size_t> HistoryStore::count()
     const auto result = static_cast<std::size_t>(statement->int64(0));
     statement->reset();
     return result;
+}
+
+std::optional<std::int64_t> HistoryStore::dataVersion()
+{
+    Statement* statement = m_database->statement("PRAGMA data_version");
+    if (!statement || statement->step() != StepResult::row)
+        return std::nullopt;
+    const std::int64_t version = statement->int64(0);
+    statement->reset();
+    return version;
+}
+
+StoreResult<bool> HistoryStore::changedElsewhere()
+{
+    const std::optional<std::int64_t> version = dataVersion();
+    if (!version)
+        return fail("cannot tell whether the history changed");
+    const bool changed = *version != m_seenDataVersion;
+    m_seenDataVersion = *version;
+    return changed;
 }
 
 StoreResult<void> HistoryStore::save()

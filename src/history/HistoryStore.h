@@ -94,6 +94,11 @@ public:
     StoreResult<std::optional<ClipboardItem>> item(const UUID& id);
     StoreResult<std::size_t> count();
 
+    // True when another connection (another process, or another store object on the same file)
+    // has committed since this store last asked, or since it was opened. Its own saves do not
+    // count, so a view can reload only for changes it did not make itself.
+    StoreResult<bool> changedElsewhere();
+
     // Writes every pending change in one transaction; on failure nothing is written and the
     // changes stay pending.
     StoreResult<void> save();
@@ -119,6 +124,8 @@ private:
     // In HistoryStoreWrite.cpp; false leaves the reason with the connection.
     bool writeChange(const PendingChange& change);
     bool removeFromSearchIndex(std::int64_t pk);
+    // SQLite's counter of commits by other connections; none when it cannot be read.
+    std::optional<std::int64_t> dataVersion();
     // The connection's last failure, logged, after `what`.
     StoreError fail(const std::string& what);
 
@@ -127,6 +134,7 @@ private:
     std::map<UUID, PendingChange> m_pending;
     std::vector<UUID> m_pendingOrder; // changes are written in the order they were made
     std::int64_t m_nextPendingOrder;
+    std::int64_t m_seenDataVersion = 0;
 };
 
 } // namespace brimla

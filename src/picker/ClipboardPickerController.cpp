@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "convert/ConvertFlow.h"
 #include "overlay/HUD.h"
+#include "paste/FrontAppPaster.h"
 #include "picker/PickerLayout.h"
 #include "picker/TaskRunner.h"
 
@@ -26,7 +27,12 @@ constexpr const char* notTextMessage = "Can't translate \u2014 not text";
 } // namespace
 
 ClipboardPickerController::ClipboardPickerController(Services services, ClipboardMonitor* monitor)
-    : m_services(services), m_monitor(monitor)
+    : m_services(services),
+      m_actions({services.pasteboard, services.clock, services.hud, services.paster, services.settings,
+                 services.keychain, services.aiClient, services.aiRunner},
+                monitor,
+                {FrontAppPaster::pickerDelay, "Image \u2014 \u2325M transcribes it, \u2325J extracts a table",
+                 "No table found \u2014 \u2325J structures it with AI"})
 {
 }
 
@@ -291,7 +297,7 @@ void ClipboardPickerController::handle(const PickerSelection& selection)
         if (target.isClipboard()) {
             auto app = m_targetApp;
             dismiss();
-            paste(app); // the clipboard already holds the content
+            m_actions.pasteInto(app); // the clipboard already holds the content
             return;
         }
         if (!isListed(target))
@@ -299,21 +305,21 @@ void ClipboardPickerController::handle(const PickerSelection& selection)
         ClipboardItem item = m_items[target.index];
         auto app = m_targetApp;
         dismiss();
-        performPaste(std::move(item), std::move(app));
+        m_actions.paste(std::move(item), std::move(app));
         return;
     }
     case Action::plain: {
         auto app = m_targetApp;
         if (target.isClipboard()) {
             dismiss();
-            performPlainPaste(std::move(app));
+            m_actions.plainPaste(std::move(app));
             return;
         }
         if (!isListed(target))
             return;
         ClipboardItem item = m_items[target.index];
         dismiss();
-        performPlainPaste(std::move(item), std::move(app));
+        m_actions.plainPaste(std::move(item), std::move(app));
         return;
     }
     case Action::rich: {
@@ -323,7 +329,7 @@ void ClipboardPickerController::handle(const PickerSelection& selection)
         if (task) {
             task->whenFinished([this, guard = m_lifetime.guard(), app](const Conversion& conversion) {
                 if (!guard.expired())
-                    performRichPaste(conversion, app);
+                    m_actions.richPaste(conversion, app);
             });
         }
         return;
@@ -336,7 +342,7 @@ void ClipboardPickerController::handle(const PickerSelection& selection)
         }
         auto app = m_targetApp;
         dismiss();
-        performTranslatePaste(std::move(*found), std::move(app), selection.secondary);
+        m_actions.translatePaste(std::move(*found), std::move(app), selection.secondary);
         return;
     }
     case Action::convert: {
@@ -345,12 +351,12 @@ void ClipboardPickerController::handle(const PickerSelection& selection)
         auto app = m_targetApp;
         dismiss();
         if (selection.ai) {
-            performAIConvertPaste(std::move(snap), selection.format, std::move(app));
+            m_actions.aiConvertPaste(std::move(snap), selection.format, std::move(app));
         } else if (task) {
             task->whenFinished([this, guard = m_lifetime.guard(), app,
                                 format = selection.format](const Conversion& conversion) {
                 if (!guard.expired())
-                    performConvertPaste(conversion, format, app);
+                    m_actions.convertPaste(conversion, format, app);
             });
         }
         return;

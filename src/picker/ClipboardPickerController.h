@@ -5,6 +5,7 @@
 #include "history/ClipboardItem.h"
 #include "history/ClipboardSnapshot.h"
 #include "picker/ConversionTask.h"
+#include "picker/PasteActions.h"
 #include "picker/PickerTypes.h"
 #include "picker/PickerView.h"
 
@@ -80,7 +81,7 @@ public:
     ClipboardPickerController& operator=(const ClipboardPickerController&) = delete;
 
     // Where pasted items get their renewed createdAt saved; none when there is no store.
-    void setStore(HistoryStore* store) { m_store = store; }
+    void setStore(HistoryStore* store) { m_actions.setStore(store); }
 
     // Opens the picker on `view` with the first nine items; actions paste into `targetApp`.
     void show(PickerView& view, std::vector<ClipboardItem> items,
@@ -125,26 +126,8 @@ private:
     bool targetExists() const;
     bool isListed(const PickerTarget& target) const;
 
-    // The paste actions; they run after the panel has closed and touch none of its state.
-    void performPaste(ClipboardItem item, std::shared_ptr<RunningApplication> target);
-    void performPlainPaste(std::shared_ptr<RunningApplication> target);
-    void performPlainPaste(ClipboardItem item, std::shared_ptr<RunningApplication> target);
-    void performRichPaste(const Conversion& conversion, std::shared_ptr<RunningApplication> target);
-    void performConvertPaste(const Conversion& conversion, ConvertFlow::Format format,
-                             std::shared_ptr<RunningApplication> target);
-    void performTranslatePaste(std::string text, std::shared_ptr<RunningApplication> target, bool secondary);
-    void performAIConvertPaste(std::optional<ClipboardSnapshot> snapshot, ConvertFlow::Format format,
-                               std::shared_ptr<RunningApplication> target);
-    // The AI actions read the provider and models here and the key on a worker (the secret store
-    // can block); `then` runs on the main thread when there is a key, otherwise the user is told.
-    void withAPIKey(std::function<void(AIConfig::Selection)> then);
-    void writePlainString(const std::string& text);
-    void renew(ClipboardItem& item);
-    void paste(const std::shared_ptr<RunningApplication>& target);
-
     Services m_services;
-    ClipboardMonitor* m_monitor;
-    HistoryStore* m_store = nullptr;
+    PasteActions m_actions;
 
     PickerView* m_view = nullptr; // while shown
     std::vector<ClipboardItem> m_items;

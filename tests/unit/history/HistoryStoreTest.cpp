@@ -447,6 +447,28 @@ TEST_F(HistoryStoreTest, TwoConnectionsShareTheFile)
     EXPECT_TRUE(std::filesystem::exists(dir / "clipboard.store-shm"));
 }
 
+TEST_F(HistoryStoreTest, TellsWhetherAnotherConnectionWroteSinceItLastAsked)
+{
+    auto window = open();
+    auto tool = open();
+    EXPECT_FALSE(window->changedElsewhere().value()) << "nothing written since opening";
+
+    tool->insert(makeTextItem("added by the tool", at(0)));
+    ASSERT_TRUE(tool->save().ok());
+    EXPECT_TRUE(window->changedElsewhere().value());
+    EXPECT_FALSE(window->changedElsewhere().value()) << "the same change is told once";
+
+    window->insert(makeTextItem("recorded by the window's process", at(1)));
+    ASSERT_TRUE(window->save().ok());
+    EXPECT_FALSE(window->changedElsewhere().value()) << "its own save is no change from elsewhere";
+    EXPECT_TRUE(tool->changedElsewhere().value());
+
+    tool->remove(tool->fetch(newest())->front().id);
+    ASSERT_TRUE(tool->save().ok());
+    EXPECT_TRUE(window->changedElsewhere().value());
+    EXPECT_EQ(texts(window->fetch(newest())), std::vector<std::string>{"added by the tool"});
+}
+
 TEST_F(HistoryStoreTest, RefusesFilesThatAreNotThisStore)
 {
     const struct {

@@ -1,5 +1,4 @@
-// The picker's paste actions: what each puts on the clipboard, what the HUD says, and the paste
-// into the application that was in front. They run after the panel has closed.
+#include "picker/PasteActions.h"
 
 #include "ai/AIClient.h"
 #include "ai/AIProvider.h"
@@ -15,7 +14,6 @@
 #include "overlay/HUD.h"
 #include "paste/ClipboardWriteBack.h"
 #include "paste/FrontAppPaster.h"
-#include "picker/ClipboardPickerController.h"
 #include "picker/TaskRunner.h"
 #include "platform/Pasteboard.h"
 #include "platform/PasteboardTypes.h"
@@ -24,13 +22,11 @@
 namespace brimla {
 namespace {
 
-const Logger& pickerLog()
+const Logger& pasteLog()
 {
-    static const Logger logger("Picker");
+    static const Logger logger("Paste");
     return logger;
 }
-
-constexpr const char* imageMessage = "Image \u2014 \u2325M transcribes it, \u2325J extracts a table";
 
 std::string missingKeyMessage(AIProvider provider)
 {
@@ -39,18 +35,23 @@ std::string missingKeyMessage(AIProvider provider)
 
 } // namespace
 
-void ClipboardPickerController::paste(const std::shared_ptr<RunningApplication>& target)
+PasteActions::PasteActions(Services services, ClipboardMonitor* monitor, Wording wording)
+    : m_services(services), m_monitor(monitor), m_wording(std::move(wording))
 {
-    m_services.paster.activateAndPaste(target, FrontAppPaster::pickerDelay);
 }
 
-void ClipboardPickerController::writePlainString(const std::string& text)
+void PasteActions::pasteInto(const std::shared_ptr<RunningApplication>& target)
+{
+    m_services.paster.activateAndPaste(target, m_wording.pasteDelay);
+}
+
+void PasteActions::writePlainString(const std::string& text)
 {
     m_services.pasteboard.clearContents();
     (void)m_services.pasteboard.setString(text, pasteboard_type::string);
 }
 
-void ClipboardPickerController::renew(ClipboardItem& item)
+void PasteActions::renew(ClipboardItem& item)
 {
     item.createdAt = m_services.clock.now();
     if (!m_store)
@@ -59,60 +60,65 @@ void ClipboardPickerController::renew(ClipboardItem& item)
     (void)m_store->save(); // a failed save keeps the change for the next one
 }
 
-void ClipboardPickerController::performPaste(ClipboardItem item, std::shared_ptr<RunningApplication> target)
+void PasteActions::copy(ClipboardItem& item)
 {
     if (m_monitor)
         m_monitor->suppressNextChange = true;
     (void)writeToPasteboard(item, m_services.pasteboard);
     renew(item);
-    paste(target);
 }
 
-void ClipboardPickerController::performPlainPaste(std::shared_ptr<RunningApplication> target)
+void PasteActions::paste(ClipboardItem item, std::shared_ptr<RunningApplication> target)
+{
+    copy(item);
+    pasteInto(target);
+}
+
+void PasteActions::plainPaste(std::shared_ptr<RunningApplication> target)
 {
     const std::optional<std::string> text = m_services.pasteboard.string(pasteboard_type::string);
     if (!text || text->empty()) {
-        m_services.hud.show(imageMessage, true, true);
+        m_services.hud.show(m_wording.imageMessage, true, true);
         return;
     }
     if (m_monitor)
         m_monitor->suppressNextChange = true;
     writePlainString(*text);
-    paste(target);
+    pasteInto(target);
 }
 
-void ClipboardPickerController::performPlainPaste(ClipboardItem item,
-                                                  std::shared_ptr<RunningApplication> target)
+void PasteActions::plainPaste(ClipboardItem item, std::shared_ptr<RunningApplication> target)
 {
     if (item.contentType == ClipboardContentType::image || !item.textContent || item.textContent->empty()) {
-        m_services.hud.show(imageMessage, true, true);
+        m_services.hud.show(m_wording.imageMessage, true, true);
         return;
     }
     if (m_monitor)
         m_monitor->suppressNextChange = true;
     writePlainString(*item.textContent);
     renew(item);
-    paste(target);
+    pasteInto(target);
 }
 
-void ClipboardPickerController::performRichPaste(const Conversion& conversion,
-                                                 std::shared_ptr<RunningApplication> target)
+bool PasteActions::richPaste(const Conversion& conversion, std::shared_ptr<RunningApplication> target)
 {
     if (!conversion.markdown) {
-        m_services.hud.show(conversion.kind == Conversion::Kind::image ? imageMessage : "Nothing to format",
+        m_services.hud.show(conversion.kind == Conversion::Kind::image ? m_wording.imageMessage
+                                                                       : "Nothing to format",
                             true, true);
-        return;
+        return false;
     }
     if (!writeRich(*conversion.markdown, m_services.pasteboard)) {
         m_services.hud.show("Couldn't build rich text", true, true);
-        return;
+        return false;
     }
     m_services.hud.show(ConvertFlow::richHUD(conversion), false, true);
-    paste(target);
+    pasteInto(target);
+    return true;
 }
 
-void ClipboardPickerController::performConvertPaste(const Conversion& conversion, ConvertFlow::Format format,
-                                                    std::shared_ptr<RunningApplication> target)
+bool PasteActions::convertPaste(const Conversion& conversion, ConvertFlow::Format format,
+                                std::shared_ptr<RunningApplication> target)
 {
     const std::optional<std::string>& text =
         format == ConvertFlow::Format::markdown ? conversion.markdown : conversion.json;
@@ -122,20 +128,21 @@ void ClipboardPickerController::performConvertPaste(const Conversion& conversion
             m_services.hud.show("Clipboard is empty", true, true);
             break;
         case Conversion::Kind::image:
-            m_services.hud.show(imageMessage, true, true);
+            m_services.hud.show(m_wording.imageMessage, true, true);
             break;
         default:
-            m_services.hud.show("No table found \u2014 \u2325J structures it with AI", true, true);
+            m_services.hud.show(m_wording.noTableMessage, true, true);
             break;
         }
-        return;
+        return false;
     }
     writePlainString(*text);
     m_services.hud.show(ConvertFlow::successHUD(conversion, format), false, true);
-    paste(target);
+    pasteInto(target);
+    return true;
 }
 
-void ClipboardPickerController::withAPIKey(std::function<void(AIConfig::Selection)> then)
+void PasteActions::withAPIKey(std::function<void(AIConfig::Selection)> then)
 {
     // Provider and models come from the settings file, read here; the key from the secret store,
     // which may ask the user to unlock it, so it is read on a worker. A missing key is not cached.
@@ -160,9 +167,8 @@ void ClipboardPickerController::withAPIKey(std::function<void(AIConfig::Selectio
     });
 }
 
-void ClipboardPickerController::performTranslatePaste(std::string text,
-                                                      std::shared_ptr<RunningApplication> target,
-                                                      bool secondary)
+void PasteActions::translatePaste(std::string text, std::shared_ptr<RunningApplication> target,
+                                  bool secondary)
 {
     const std::string language = secondary ? TranslationConfig::secondaryLanguage(m_services.settings)
                                            : TranslationConfig::targetLanguage(m_services.settings);
@@ -178,21 +184,20 @@ void ClipboardPickerController::performTranslatePaste(std::string text,
                     return;
                 if (!translated) {
                     const std::string why = translated.error().description();
-                    pickerLog().error("Translation failed: %s", why.c_str());
+                    pasteLog().error("Translation failed: %s", why.c_str());
                     m_services.hud.show("Translation failed: " + why, true, true);
                     return;
                 }
                 writePlainString(translated.value());
                 m_services.hud.show("Translated \u2192 " + code, false, true);
-                paste(target);
+                pasteInto(target);
             };
         });
     });
 }
 
-void ClipboardPickerController::performAIConvertPaste(std::optional<ClipboardSnapshot> snapshot,
-                                                      ConvertFlow::Format format,
-                                                      std::shared_ptr<RunningApplication> target)
+void PasteActions::aiConvertPaste(std::optional<ClipboardSnapshot> snapshot, ConvertFlow::Format format,
+                                  std::shared_ptr<RunningApplication> target)
 {
     if (!snapshot)
         return;
@@ -209,13 +214,13 @@ void ClipboardPickerController::performAIConvertPaste(std::optional<ClipboardSna
                     return;
                 if (!converted) {
                     const std::string why = description(converted.error());
-                    pickerLog().error("AI structuring failed: %s", why.c_str());
+                    pasteLog().error("AI structuring failed: %s", why.c_str());
                     m_services.hud.show("AI structuring failed: " + why, true, true);
                     return;
                 }
                 writePlainString(converted.value().output);
                 m_services.hud.show(converted.value().status, false, true);
-                paste(target);
+                pasteInto(target);
             };
         });
     });

@@ -1,0 +1,454 @@
+#include "historywindow/MenuBarView.h"
+
+#include "base/Log.h"
+#include "base/Text.h"
+#include "history/HistoryStore.h"
+#include "historywindow/HistoryWindowView.h"
+#include "overlay/HUD.h"
+#include "paste/FrontAppPaster.h"
+#include "picker/TaskRunner.h"
+#include "shortcuts/ShortcutStore.h"
+#include "shortcuts/StoredShortcut.h"
+
+#include <algorithm>
+
+namespace brimla {
+namespace {
+
+const Logger& historyWindowLog()
+{
+    static const Logger logger("HistoryWindow");
+    return logger;
+}
+
+constexpr const char* notTextMessage = "Can't translate \u2014 not text";
+
+bool isImage(const ClipboardItem& item)
+{
+    return item.contentType == ClipboardContentType::image;
+}
+
+} // namespace
+
+MenuBarView::MenuBarView(Services services, ClipboardMonitor* monitor, HistoryStore& store)
+    : m_services(services), m_store(store),
+      m_actions({services.pasteboard, services.clock, services.hud, services.paster, services.settings,
+                 services.keychain, services.aiClient, services.aiRunner},
+                monitor, {FrontAppPaster::windowDelay, {}, {}})
+{
+    m_actions.setStore(&m_store);
+}
+
+MenuBarView::~MenuBarView()
+{
+    closeMenu(false);
+}
+
+MenuBarView::KeyAction MenuBarView::resolveKey(int keyCode, Modifiers modifiers)
+{
+    switch (keyCode) {
+    case Keys::returnKey:
+        return modifiers.shift ? KeyAction::pastePlain : KeyAction::paste;
+    case Keys::deleteKey:
+        return modifiers.option ? KeyAction::deleteItem : KeyAction::unused;
+    case Keys::escape:
+        return KeyAction::escape;
+    case Keys::downArrow:
+        return KeyAction::moveDown;
+    case Keys::upArrow:
+        return KeyAction::moveUp;
+    default:
+        break;
+    }
+    // Without Command these letters are typing, for the search field.
+    if (!modifiers.command)
+        return KeyAction::unused;
+    switch (keyCode) {
+    case Keys::r:
+        return KeyAction::pasteRich;
+    case Keys::t:
+        return KeyAction::pastePlain;
+    case Keys::l:
+        return modifiers.shift ? KeyAction::translateSecondary : KeyAction::translatePrimary;
+    case Keys::j:
+        return modifiers.option ? KeyAction::aiJSON : KeyAction::pasteJSON;
+    case Keys::m:
+        return modifiers.option ? KeyAction::aiMarkdown : KeyAction::pasteMarkdown;
+    default:
+        return KeyAction::unused;
+    }
+}
+
+void MenuBarView::open(HistoryWindowView& view, std::shared_ptr<RunningApplication> targetApp)
+{
+    if (m_view)
+        closeMenu(false);
+    m_view = &view;
+    m_targetApp = std::move(targetApp);
+    m_search.clear();
+    m_confirmClear = false;
+    view.setSearchText(m_search);
+    view.setClearConfirmationShown(false);
+    reload();
+    setHighlighted(m_items.empty() ? std::nullopt : std::optional<UUID>(m_items.front().id));
+}
+
+void MenuBarView::reload()
+{
+    if (!m_view)
+        return;
+    FetchDescriptor descriptor;
+    descriptor.newestFirst = true;
+    if (m_search.empty())
+        descriptor.limit = unsearchedLimit;
+    else
+        descriptor.matchingSearch = m_search;
+    StoreResult<std::vector<ClipboardItem>> fetched = m_store.fetch(descriptor);
+    if (!fetched) {
+        historyWindowLog().error("%s", fetched.error().description.c_str());
+        m_items.clear();
+    } else {
+        m_items = std::move(fetched).value();
+    }
+    const StoreResult<std::size_t> total = m_store.count();
+    m_view->showItems(m_items, total ? total.value() : m_items.size());
+    if (m_highlightedID && !listed(*m_highlightedID))
+        setHighlighted(std::nullopt);
+}
+
+void MenuBarView::setSearch(std::string search)
+{
+    if (!m_view || search == m_search)
+        return;
+    m_search = std::move(search);
+    m_view->setSearchText(m_search);
+    reload();
+    setHighlighted(m_items.empty() ? std::nullopt : std::optional<UUID>(m_items.front().id));
+}
+
+void MenuBarView::highlight(const UUID& id)
+{
+    if (listed(id))
+        setHighlighted(id);
+}
+
+bool MenuBarView::handleKey(int keyCode, Modifiers modifiers)
+{
+    if (!m_view)
+        return false;
+    const KeyAction action = resolveKey(keyCode, modifiers);
+    switch (action) {
+    case KeyAction::unused:
+        return false;
+    case KeyAction::escape:
+        if (m_search.empty())
+            closeMenu(true);
+        else
+            setSearch({});
+        return true;
+    case KeyAction::moveDown:
+        moveHighlight(+1);
+        return true;
+    case KeyAction::moveUp:
+        moveHighlight(-1);
+        return true;
+    default:
+        break;
+    }
+    if (!m_highlightedID)
+        return true; // an action key with nothing to act on is still the window's
+    const UUID id = *m_highlightedID;
+    using Format = ConvertFlow::Format;
+    switch (action) {
+    case KeyAction::paste:
+        paste(id);
+        break;
+    case KeyAction::pastePlain:
+        pastePlain(id);
+        break;
+    case KeyAction::deleteItem:
+        deleteItem(id);
+        break;
+    case KeyAction::pasteRich:
+        pasteRich(id);
+        break;
+    case KeyAction::translatePrimary:
+        translate(id, false);
+        break;
+    case KeyAction::translateSecondary:
+        translate(id, true);
+        break;
+    case KeyAction::pasteMarkdown:
+        pasteConverted(id, Format::markdown);
+        break;
+    case KeyAction::pasteJSON:
+        pasteConverted(id, Format::json);
+        break;
+    case KeyAction::aiMarkdown:
+        aiConvert(id, Format::markdown);
+        break;
+    case KeyAction::aiJSON:
+        aiConvert(id, Format::json);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void MenuBarView::moveHighlight(int delta)
+{
+    if (!m_view || m_items.empty())
+        return;
+    const auto count = static_cast<long>(m_items.size());
+    long index = delta > 0 ? -1 : count;
+    if (m_highlightedID) {
+        const auto found = std::find_if(m_items.begin(), m_items.end(), [&](const ClipboardItem& item) {
+            return item.id == *m_highlightedID;
+        });
+        if (found != m_items.end())
+            index = found - m_items.begin();
+    }
+    index = std::clamp(index + delta, 0L, count - 1);
+    setHighlighted(m_items[static_cast<std::size_t>(index)].id);
+}
+
+void MenuBarView::copy(const UUID& id)
+{
+    const ClipboardItem* found = listed(id);
+    if (!found)
+        return;
+    ClipboardItem item = *found;
+    m_actions.copy(item);
+    reload();
+}
+
+void MenuBarView::paste(const UUID& id)
+{
+    const ClipboardItem* found = listed(id);
+    if (!found)
+        return;
+    ClipboardItem item = *found;
+    auto app = m_targetApp;
+    closeMenu(true);
+    m_actions.paste(std::move(item), std::move(app));
+}
+
+void MenuBarView::pastePlain(const UUID& id)
+{
+    const ClipboardItem* found = listed(id);
+    if (!found || isImage(*found) || !found->textContent)
+        return;
+    ClipboardItem item = *found;
+    auto app = m_targetApp;
+    closeMenu(true);
+    m_actions.plainPaste(std::move(item), std::move(app));
+}
+
+void MenuBarView::pasteRich(const UUID& id)
+{
+    const ClipboardItem* found = listed(id);
+    if (!found || isImage(*found))
+        return;
+    Task task = startConversion(*found);
+    task->whenFinished([this, guard = m_lifetime.guard()](const Conversion& conversion) {
+        if (guard.expired() || !m_view)
+            return; // the window closed meanwhile: the user went elsewhere
+        auto app = m_targetApp;
+        if (m_actions.richPaste(conversion, app))
+            closeMenu(true);
+    });
+}
+
+void MenuBarView::pasteConverted(const UUID& id, ConvertFlow::Format format)
+{
+    const ClipboardItem* found = listed(id);
+    if (!found || isImage(*found))
+        return;
+    Task task = startConversion(*found);
+    task->whenFinished([this, guard = m_lifetime.guard(), format](const Conversion& conversion) {
+        if (guard.expired() || !m_view)
+            return;
+        const std::string shortcut = pickerShortcut();
+        m_actions.setImageMessage("Image \u2014 use \u2325M or \u2325J in the picker (" + shortcut + ")");
+        m_actions.setNoTableMessage("No table found \u2014 \u2325J in the picker (" + shortcut + ") uses AI");
+        auto app = m_targetApp;
+        if (m_actions.convertPaste(conversion, format, app))
+            closeMenu(true);
+    });
+}
+
+void MenuBarView::aiConvert(const UUID& id, ConvertFlow::Format format)
+{
+    const ClipboardItem* found = listed(id);
+    if (!found)
+        return;
+    std::optional<ClipboardSnapshot> snapshot = ClipboardSnapshot::fromItem(*found);
+    auto app = m_targetApp;
+    closeMenu(false);
+    m_actions.aiConvertPaste(std::move(snapshot), format, std::move(app));
+}
+
+void MenuBarView::translate(const UUID& id, bool secondary)
+{
+    const ClipboardItem* found = listed(id);
+    if (!found)
+        return;
+    if (isImage(*found)) {
+        m_services.hud.show(notTextMessage, true, true);
+        return;
+    }
+    if (!found->textContent || text::trimSpacesAndNewlines(*found->textContent).empty())
+        return;
+    std::string text = *found->textContent;
+    auto app = m_targetApp;
+    closeMenu(false);
+    m_actions.translatePaste(std::move(text), std::move(app), secondary);
+}
+
+void MenuBarView::deleteItem(const UUID& id)
+{
+    const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                    [&](const ClipboardItem& item) { return item.id == id; });
+    if (found == m_items.end())
+        return;
+    const auto index = static_cast<std::size_t>(found - m_items.begin());
+    const bool wasHighlighted = m_highlightedID == id;
+    m_store.remove(id);
+    if (StoreResult<void> saved = m_store.save(); !saved)
+        historyWindowLog().error("%s", saved.error().description.c_str());
+    m_conversions.erase(id);
+    reload();
+    if (wasHighlighted) {
+        // The item that took its place, or the one above when it was the last.
+        if (m_items.empty())
+            setHighlighted(std::nullopt);
+        else
+            setHighlighted(m_items[std::min(index, m_items.size() - 1)].id);
+    }
+}
+
+void MenuBarView::askToClear()
+{
+    if (!m_view)
+        return;
+    m_confirmClear = true;
+    m_view->setClearConfirmationShown(true);
+}
+
+void MenuBarView::cancelClear()
+{
+    if (!m_view)
+        return;
+    m_confirmClear = false;
+    m_view->setClearConfirmationShown(false);
+}
+
+void MenuBarView::confirmClear()
+{
+    if (!m_view || !m_confirmClear)
+        return;
+    cancelClear();
+    StoreResult<std::vector<ClipboardItem>> all = m_store.fetch(FetchDescriptor{});
+    if (!all) {
+        historyWindowLog().error("%s", all.error().description.c_str());
+        return;
+    }
+    for (const ClipboardItem& item : all.value())
+        m_store.remove(item.id);
+    if (StoreResult<void> saved = m_store.save(); !saved)
+        historyWindowLog().error("%s", saved.error().description.c_str());
+    m_conversions.clear();
+    reload();
+    setHighlighted(std::nullopt);
+}
+
+void MenuBarView::closeMenu(bool hideApplication)
+{
+    if (!m_view)
+        return;
+    HistoryWindowView* view = m_view;
+    m_view = nullptr;
+    m_items.clear();
+    m_highlightedID.reset();
+    m_confirmClear = false;
+    // Running conversions finish into the tasks that actions hold; nothing lands here any more.
+    m_conversions.clear();
+    m_targetApp.reset();
+    view->close(hideApplication);
+}
+
+std::optional<Conversion> MenuBarView::conversion(const UUID& id) const
+{
+    auto found = m_conversions.find(id);
+    if (found == m_conversions.end() || !found->second->isFinished())
+        return std::nullopt;
+    return found->second->result();
+}
+
+const ClipboardItem* MenuBarView::listed(const UUID& id) const
+{
+    for (const ClipboardItem& item : m_items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+void MenuBarView::setHighlighted(std::optional<UUID> id)
+{
+    m_highlightedID = id;
+    if (!m_view)
+        return;
+    m_view->setHighlighted(m_highlightedID);
+    if (m_highlightedID)
+        if (const ClipboardItem* item = listed(*m_highlightedID))
+            startConversion(*item);
+    refreshChips();
+}
+
+MenuBarView::Task MenuBarView::startConversion(const ClipboardItem& item)
+{
+    if (auto found = m_conversions.find(item.id); found != m_conversions.end())
+        return found->second;
+    auto task = std::make_shared<ConversionTask>();
+    m_conversions[item.id] = task;
+    auto input = std::make_shared<const ClipboardSnapshot>(ClipboardSnapshot::fromItem(item));
+    m_services.conversionRunner.run(
+        [this, guard = m_lifetime.guard(), input, task]() -> TaskRunner::Continuation {
+            Conversion converted = Converter::convert(*input);
+            return [this, guard, task, converted = std::move(converted)]() mutable {
+                task->finish(std::move(converted));
+                if (!guard.expired())
+                    refreshChips();
+            };
+        });
+    return task;
+}
+
+void MenuBarView::refreshChips()
+{
+    if (!m_view)
+        return;
+    const ClipboardItem* item = m_highlightedID ? listed(*m_highlightedID) : nullptr;
+    const bool hasText = item && !isImage(*item) && item->textContent &&
+                         !text::trimSpacesAndNewlines(*item->textContent).empty();
+    const std::optional<Conversion> landed = item ? conversion(item->id) : std::nullopt;
+    m_view->setChipEnabled(PickerChip::paste, item != nullptr);
+    m_view->setChipEnabled(PickerChip::plain, hasText);
+    m_view->setChipEnabled(PickerChip::rich, hasText && landed && landed->markdown);
+    m_view->setChipEnabled(PickerChip::markdown, hasText && landed && landed->markdown);
+    m_view->setChipEnabled(PickerChip::json, hasText && landed && landed->json);
+    m_view->setChipEnabled(PickerChip::translatePrimary, hasText);
+    m_view->setChipEnabled(PickerChip::translateSecondary, hasText);
+    m_view->setChipEnabled(PickerChip::aiMarkdown, item != nullptr);
+    m_view->setChipEnabled(PickerChip::aiJSON, item != nullptr);
+}
+
+std::string MenuBarView::pickerShortcut() const
+{
+    return displayString(
+        ShortcutStore::load(m_services.settings, shortcut_key::picker, default_shortcut::picker),
+        m_services.layout);
+}
+
+} // namespace brimla
