@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QImage>
 #include <QScreen>
 #include <QStandardPaths>
@@ -119,7 +120,9 @@ protected:
     // Shows the picker with the pointer at (x, y) and waits until the panel has the keyboard.
     QWidget* show(int x, int y, std::shared_ptr<RunningApplication> app)
     {
-        EXPECT_EQ(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
+        // Not "--sync": that waits for a motion event, and there is none when the pointer is there already.
+        EXPECT_EQ(xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0);
+        EXPECT_TRUE(waitUntil([&] { return QCursor::pos() == QPoint(x, y); }));
         auto items = newest();
         controller.show(panel, std::move(items), std::move(app));
         QWidget* window = panel.window();
