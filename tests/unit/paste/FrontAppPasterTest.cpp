@@ -69,20 +69,21 @@ TEST_F(FrontAppPasterTest, TheTargetIsInFrontByItsWindowOrItsKnownProcess)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeWorkspace workspace{queue};
-        FakeKeyEventPoster keys;
-        FakeHUD hud;
-        FrontAppPaster paster{workspace, keys, queue, hud};
-        auto front = workspace.makeApplication(
+        // A fresh workspace, poster, HUD and paster for each case; the fixture's are left alone.
+        FakeWorkspace caseWorkspace{queue};
+        FakeKeyEventPoster caseKeys;
+        FakeHUD caseHUD;
+        FrontAppPaster casePaster{caseWorkspace, caseKeys, queue, caseHUD};
+        auto front = caseWorkspace.makeApplication(
             {"xterm", "XTerm", c.frontProcess, ActivationPolicy::regular, c.frontWindow});
-        auto target = workspace.makeApplication(
+        auto target = caseWorkspace.makeApplication(
             {"xterm", "XTerm", c.targetProcess, ActivationPolicy::regular, c.targetWindow});
-        workspace.bringToFront(front);
-        workspace.setActivationDelay(-1); // the front one stays in front
-        paster.activateAndPaste(target, FrontAppPaster::pickerDelay);
+        caseWorkspace.bringToFront(front);
+        caseWorkspace.setActivationDelay(-1); // the front one stays in front
+        casePaster.activateAndPaste(target, FrontAppPaster::pickerDelay);
         queue.advance(1.0);
-        EXPECT_EQ(keys.postedChords().size(), c.pasted ? 1u : 0u);
-        EXPECT_EQ(hud.messages(),
+        EXPECT_EQ(caseKeys.postedChords().size(), c.pasted ? 1u : 0u);
+        EXPECT_EQ(caseHUD.messages(),
                   c.pasted ? std::vector<FakeHUD::Message>{} : std::vector<FakeHUD::Message>{notInFront});
     }
 }
