@@ -4,7 +4,6 @@
 #include "base/Log.h"
 #include "platform/linux/files/PosixFiles.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -27,10 +26,7 @@ const Logger& settingsLog()
 // A write that failed, logged and given back with its reason.
 Status failed(std::string reason)
 {
-    // Log lines start with a capital; errors are read after the caller's own words.
-    std::string logged = reason;
-    logged[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(logged[0])));
-    settingsLog().error("%s", logged.c_str());
+    settingsLog().error("Setting not stored: %s", reason.c_str());
     return Error{std::move(reason)};
 }
 
