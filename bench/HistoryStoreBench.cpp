@@ -66,5 +66,25 @@ void searchWholeHistory(benchmark::State& state)
 // 0: an ASCII needle; 1: a needle that needs full case folding.
 BENCHMARK(searchWholeHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// One search keystroke in the history window: the first page of matches, newest first.
+void searchFirstPage(benchmark::State& state)
+{
+    static const char* const needles[] = {"deadline 123", "meeting", "ta", "zq"};
+    auto store = openCopyOfStoreWithItems(static_cast<std::size_t>(state.range(1)));
+    FetchDescriptor matching;
+    matching.newestFirst = true;
+    matching.limit = 100;
+    matching.matchingSearch = needles[state.range(0)];
+    std::size_t matches = 0;
+    for (auto _ : state)
+        matches = store->fetch(matching)->size();
+    state.counters["matches"] = static_cast<double>(matches);
+}
+// Needles: 0 rare, 1 common (in most items), 2 common and too short for the index, 3 short and
+// in no item.
+BENCHMARK(searchFirstPage)
+    ->ArgsProduct({{0, 1, 2, 3}, {1'000, 10'000, 100'000}})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace brimla::bench

@@ -15,6 +15,10 @@ using StepResult = sqlite::Statement::StepResult;
 
 constexpr std::int64_t pendingOrderBase = std::int64_t{1} << 62;
 
+// A page of search results is first looked for among this many times as many of the newest rows:
+// a needle in one item of twenty or more fills it there.
+constexpr std::size_t searchProbeFactor = 20;
+
 constexpr std::string_view itemColumns =
     "SELECT pk, id, content_type, text_content, source_app_name, created_at, image_size, rtf_size, html_size "
     "FROM items";
@@ -105,13 +109,36 @@ void HistoryStore::remove(const UUID& id)
 StoreResult<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const FetchDescriptor& descriptor,
                                                                     std::size_t extra)
 {
-    const std::optional<std::string> indexQuery =
-        descriptor.matchingSearch ? searchIndexQuery(*descriptor.matchingSearch) : std::nullopt;
+    // A page of a search is looked for among the newest rows first: a common needle fills it
+    // there, long before the index has listed its every match (tens of thousands of them).
+    const bool searchPage = descriptor.matchingSearch && descriptor.newestFirst && descriptor.limit &&
+                            !descriptor.textContentEquals;
+    if (!searchPage)
+        return readMatchingRows(descriptor, extra, std::nullopt);
+    const std::size_t wanted = descriptor.offset + *descriptor.limit + extra;
+    auto newest = readMatchingRows(descriptor, extra, wanted * searchProbeFactor);
+    if (!newest || newest->size() == (extra ? wanted : *descriptor.limit))
+        return newest;
+    return readMatchingRows(descriptor, extra, std::nullopt);
+}
+
+StoreResult<std::vector<HistoryStore::Row>>
+HistoryStore::readMatchingRows(const FetchDescriptor& descriptor, std::size_t extra,
+                               std::optional<std::size_t> newestRows)
+{
+    const std::optional<std::string> indexQuery = descriptor.matchingSearch && !newestRows
+                                                      ? searchIndexQuery(*descriptor.matchingSearch)
+                                                      : std::nullopt;
     std::string clauses;
     if (descriptor.textContentEquals)
         clauses += " WHERE text_hash = ?1 AND text_content = ?2";
     if (descriptor.matchingSearch)
         clauses += descriptor.textContentEquals ? " AND " : " WHERE ";
+    // The newest rows are those from the oldest time among them on (ties of that time included),
+    // so the walk down the time index stops as soon as the page is full.
+    if (newestRows)
+        clauses += "created_at >= IFNULL((SELECT created_at FROM items ORDER BY created_at DESC, pk DESC "
+                   "LIMIT 1 OFFSET ?7), -1e308) AND ";
     // The index narrows the rows; the search itself still decides, so both ways answer alike.
     if (indexQuery)
         clauses += "pk IN (SELECT rowid FROM item_search WHERE item_search MATCH ?6) AND ";
@@ -136,6 +163,8 @@ StoreResult<std::vector<HistoryStore::Row>> HistoryStore::fetchRows(const FetchD
             statement.bind(5, std::string_view(*descriptor.matchingSearch));
         if (indexQuery)
             statement.bind(6, std::string_view(*indexQuery));
+        if (newestRows)
+            statement.bind(7, static_cast<std::int64_t>(*newestRows) - 1);
         if (limit || offset) {
             statement.bind(3, limit ? static_cast<std::int64_t>(*limit) : std::int64_t{-1});
             statement.bind(4, static_cast<std::int64_t>(offset));

@@ -118,6 +118,9 @@ private:
 
     HistoryStore(std::filesystem::path file, std::shared_ptr<Database> database);
     StoreResult<std::vector<Row>> fetchRows(const FetchDescriptor& descriptor, std::size_t extra);
+    // With `newestRows`, only among that many of the newest rows (and without the search index).
+    StoreResult<std::vector<Row>> readMatchingRows(const FetchDescriptor& descriptor, std::size_t extra,
+                                                   std::optional<std::size_t> newestRows);
     // Rows of the items table with these SQL clauses appended (fixed text; values are bound).
     StoreResult<std::vector<Row>> readRows(std::string_view clauses,
                                            const std::function<void(sqlite::Statement&)>& bind);

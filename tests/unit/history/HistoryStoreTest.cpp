@@ -267,6 +267,18 @@ TEST_F(HistoryStoreTest, SearchIndexFindsExactlyWhatTheScanFinds)
             << "searching for \"" << needle << "\": the scan alone finds " << onlyScanned.size()
             << (onlyScanned.empty() ? "" : " (\"" + textOf(onlyScanned[0]) + "\")") << ", the index alone "
             << onlyIndexed.size() << (onlyIndexed.empty() ? "" : " (\"" + textOf(onlyIndexed[0]) + "\")");
+
+        // Page by page, as the window reads a search: the newest rows are tried first, so a page
+        // comes from that probe or from the index, and the pages must still join up exactly.
+        matching.newestFirst = true;
+        std::vector<std::string> whole, paged;
+        for (const ClipboardItem& item : store->fetch(matching).value())
+            whole.push_back(item.id.toString());
+        matching.limit = 7;
+        for (matching.offset = 0; matching.offset <= whole.size(); matching.offset += 7)
+            for (const ClipboardItem& item : store->fetch(matching).value())
+                paged.push_back(item.id.toString());
+        EXPECT_EQ(paged, whole) << "pages of the search for \"" << needle << "\"";
     }
 }
 
