@@ -255,6 +255,8 @@ void ClipboardMonitor::saveIgnoringFailure()
 {
     // A failed save keeps the change in the store's memory; the next save writes it.
     (void)m_store->save();
+    if (onStoreChanged)
+        onStoreChanged();
 }
 
 } // namespace brimla

@@ -52,6 +52,10 @@ public:
     // observed change is skipped. A flag, not a counter.
     bool suppressNextChange = false;
 
+    // Called after each change the monitor made to the store (a copy recorded, old records
+    // trimmed), so that what shows the history can read it again.
+    std::function<void()> onStoreChanged;
+
     // The store records go to; none means nothing is recorded.
     void setStore(HistoryStore* store) { m_store = store; }
     HistoryStore* store() const { return m_store; }

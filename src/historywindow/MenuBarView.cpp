@@ -1,5 +1,6 @@
 #include "historywindow/MenuBarView.h"
 
+#include "ai/TranslationConfig.h"
 #include "base/Log.h"
 #include "base/Text.h"
 #include "history/HistoryStore.h"
@@ -87,6 +88,7 @@ void MenuBarView::open(HistoryWindowView& view, std::shared_ptr<RunningApplicati
     m_targetApp = std::move(targetApp);
     m_search.clear();
     m_confirmClear = false;
+    view.setChrome(chrome());
     view.setSearchText(m_search);
     view.setClearConfirmationShown(false);
     reload();
@@ -97,23 +99,49 @@ void MenuBarView::reload()
 {
     if (!m_view)
         return;
-    FetchDescriptor descriptor;
-    descriptor.newestFirst = true;
-    if (m_search.empty())
-        descriptor.limit = unsearchedLimit;
-    else
-        descriptor.matchingSearch = m_search;
-    StoreResult<std::vector<ClipboardItem>> fetched = m_store.fetch(descriptor);
-    if (!fetched) {
-        historyWindowLog().error("%s", fetched.error().description.c_str());
-        m_items.clear();
-    } else {
-        m_items = std::move(fetched).value();
-    }
+    // As many as were listed, so that a change does not take the rows the user scrolled to.
+    const std::size_t listedBefore = m_items.size();
+    m_items.clear();
+    m_hasMore = false;
+    fetchPage(std::max(listedBefore, pageSize));
     const StoreResult<std::size_t> total = m_store.count();
     m_view->showItems(m_items, total ? total.value() : m_items.size());
     if (m_highlightedID && !listed(*m_highlightedID))
         setHighlighted(std::nullopt);
+}
+
+void MenuBarView::loadMore()
+{
+    if (!m_view || !m_hasMore)
+        return;
+    const std::size_t before = m_items.size();
+    fetchPage(pageSize);
+    m_view->appendItems(
+        std::vector<ClipboardItem>(m_items.begin() + static_cast<std::ptrdiff_t>(before), m_items.end()));
+}
+
+void MenuBarView::fetchPage(std::size_t count)
+{
+    FetchDescriptor descriptor;
+    descriptor.newestFirst = true;
+    descriptor.offset = m_items.size();
+    if (m_search.empty()) {
+        if (descriptor.offset >= unsearchedLimit)
+            return;
+        descriptor.limit = std::min(count, unsearchedLimit - descriptor.offset);
+    } else {
+        descriptor.limit = count;
+        descriptor.matchingSearch = m_search;
+    }
+    StoreResult<std::vector<ClipboardItem>> fetched = m_store.fetch(descriptor);
+    if (!fetched) {
+        historyWindowLog().error("%s", fetched.error().description.c_str());
+        m_hasMore = false;
+        return;
+    }
+    std::vector<ClipboardItem> page = std::move(fetched).value();
+    m_hasMore = !m_search.empty() && page.size() == *descriptor.limit;
+    m_items.insert(m_items.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
 }
 
 void MenuBarView::setSearch(std::string search)
@@ -122,6 +150,7 @@ void MenuBarView::setSearch(std::string search)
         return;
     m_search = std::move(search);
     m_view->setSearchText(m_search);
+    m_items.clear(); // a new search starts at its first page
     reload();
     setHighlighted(m_items.empty() ? std::nullopt : std::optional<UUID>(m_items.front().id));
 }
@@ -209,7 +238,12 @@ void MenuBarView::moveHighlight(int delta)
         if (found != m_items.end())
             index = found - m_items.begin();
     }
-    index = std::clamp(index + delta, 0L, count - 1);
+    if (index + delta >= count && m_hasMore) {
+        loadMore(); // the list goes on below what is loaded
+        return moveHighlight(delta);
+    }
+    const long last = static_cast<long>(m_items.size()) - 1;
+    index = std::clamp(index + delta, 0L, last);
     setHighlighted(m_items[static_cast<std::size_t>(index)].id);
 }
 
@@ -370,6 +404,7 @@ void MenuBarView::closeMenu(bool hideApplication)
     HistoryWindowView* view = m_view;
     m_view = nullptr;
     m_items.clear();
+    m_hasMore = false;
     m_highlightedID.reset();
     m_confirmClear = false;
     // Running conversions finish into the tasks that actions hold; nothing lands here any more.
@@ -442,6 +477,29 @@ void MenuBarView::refreshChips()
     m_view->setChipEnabled(PickerChip::translateSecondary, hasText);
     m_view->setChipEnabled(PickerChip::aiMarkdown, item != nullptr);
     m_view->setChipEnabled(PickerChip::aiJSON, item != nullptr);
+}
+
+HistoryWindowChrome MenuBarView::chrome() const
+{
+    const std::string ocrShortcut =
+        displayString(ShortcutStore::load(m_services.settings, shortcut_key::ocr, default_shortcut::ocr),
+                      m_services.layout);
+    HistoryWindowChrome chrome;
+    chrome.shortcutsLine = pickerShortcut() + " quick picker \u00b7 " + ocrShortcut + " capture text (OCR)";
+    chrome.captureHelp = "Capture text from screen (" + ocrShortcut + ")";
+    chrome.formatChips = {
+        {PickerChip::plain, "\u2318T", "Plain", false},
+        {PickerChip::rich, "\u2318R", "Rich", false},
+        {PickerChip::markdown, "\u2318M", "Markdown", false},
+        {PickerChip::json, "\u2318J", "JSON", false},
+    };
+    chrome.aiChips = {
+        {PickerChip::translatePrimary, "\u2318L",
+         "\u2192 " + TranslationConfig::targetLanguage(m_services.settings), true},
+        {PickerChip::aiMarkdown, "\u2325\u2318M", "AI Markdown", true},
+        {PickerChip::aiJSON, "\u2325\u2318J", "AI JSON", true},
+    };
+    return chrome;
 }
 
 std::string MenuBarView::pickerShortcut() const

@@ -4,6 +4,7 @@
 #include "base/UUID.h"
 #include "convert/ConvertFlow.h"
 #include "history/ClipboardItem.h"
+#include "historywindow/HistoryWindowView.h"
 #include "picker/ConversionTask.h"
 #include "picker/PasteActions.h"
 
@@ -74,6 +75,8 @@ public:
 
     // The most items listed while the search field is empty.
     static constexpr std::size_t unsearchedLimit = 100;
+    // Search results are read in pages of this many, the next when the list is scrolled to its end.
+    static constexpr std::size_t pageSize = 100;
 
     struct Services {
         Pasteboard& pasteboard;
@@ -101,6 +104,9 @@ public:
     // Reads the history again (after the store changed), keeping the highlight when its item is
     // still listed.
     void reload();
+    // Reads the next page of search results, when there is one.
+    void loadMore();
+    bool hasMore() const { return m_hasMore; }
 
     void setSearch(std::string search);
     const std::string& search() const { return m_search; }
@@ -137,9 +143,12 @@ private:
     using Task = std::shared_ptr<ConversionTask>;
 
     const ClipboardItem* listed(const UUID& id) const;
+    // Appends up to `count` more items of the list to m_items.
+    void fetchPage(std::size_t count);
     void setHighlighted(std::optional<UUID> id);
     Task startConversion(const ClipboardItem& item);
     void refreshChips();
+    HistoryWindowChrome chrome() const;
     // The picker's shortcut as the user sees it, for texts that point to the picker.
     std::string pickerShortcut() const;
 
@@ -151,6 +160,7 @@ private:
     std::shared_ptr<RunningApplication> m_targetApp;
     std::string m_search;
     std::vector<ClipboardItem> m_items;
+    bool m_hasMore = false; // search results beyond m_items
     std::optional<UUID> m_highlightedID;
     bool m_confirmClear = false;
     std::map<UUID, Task> m_conversions;

@@ -2,6 +2,7 @@
 
 #include "historywindow/HistoryWindowView.h"
 #include "platform/fake/FakeKeyboardLayout.h"
+#include "shortcuts/ShortcutStore.h"
 #include "unit/picker/PickerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,11 @@ public:
         shown = visible;
         totalCount = total;
     }
+    void appendItems(const std::vector<ClipboardItem>& more) override
+    {
+        shown.insert(shown.end(), more.begin(), more.end());
+    }
+    void setChrome(const HistoryWindowChrome& shown) override { chrome = shown; }
     void setSearchText(const std::string& text) override { search = text; }
     void setHighlighted(const std::optional<UUID>& id) override { highlighted = id; }
     void setChipEnabled(PickerChip chip, bool enabled) override { chips[chip] = enabled; }
@@ -30,6 +36,7 @@ public:
         hidApplication = hide;
     }
 
+    HistoryWindowChrome chrome;
     std::vector<ClipboardItem> shown;
     std::size_t totalCount = 0;
     std::string search;
@@ -167,8 +174,17 @@ TEST_F(MenuBarViewTest, SearchMatchesTextOrApplicationIgnoringCaseAndIsNotCapped
         EXPECT_EQ(listedTexts(), c.expected) << c.search;
         EXPECT_EQ(menu.highlightedID().has_value(), !c.expected.empty()) << c.search;
     }
+    // No cap on search results: they come a page at a time, and moving down past the page reads
+    // the next.
     menu.setSearch("note");
-    EXPECT_EQ(window.shown.size(), 120u) << "search results have no cap";
+    EXPECT_EQ(window.shown.size(), MenuBarView::pageSize);
+    for (std::size_t i = 1; i < 120; ++i)
+        press(Keys::downArrow);
+    EXPECT_EQ(window.shown.size(), 120u);
+    EXPECT_FALSE(menu.hasMore());
+    EXPECT_EQ(store->item(*menu.highlightedID()).value()->textContent, "note 119") << "the oldest";
+    menu.loadMore();
+    EXPECT_EQ(window.shown.size(), 120u);
 
     EXPECT_TRUE(press(Keys::escape));
     EXPECT_EQ(menu.search(), "");
@@ -176,6 +192,20 @@ TEST_F(MenuBarViewTest, SearchMatchesTextOrApplicationIgnoringCaseAndIsNotCapped
     EXPECT_TRUE(press(Keys::escape));
     EXPECT_TRUE(window.closed);
     EXPECT_TRUE(window.hidApplication);
+}
+
+// The header names the stored shortcuts, so that it stays true when the user records others.
+TEST_F(MenuBarViewTest, HeaderNamesTheStoredShortcuts)
+{
+    menu.open(window, editor);
+    EXPECT_EQ(window.chrome.shortcutsLine,
+              "\u2325\u2318V quick picker \u00b7 \u2325\u2318O capture text (OCR)");
+    menu.closeMenu(false);
+    ASSERT_TRUE(ShortcutStore::save(settings, {17, 0x100000 | 0x20000}, shortcut_key::ocr).ok()); // ⇧⌘T
+    menu.open(window, editor);
+    EXPECT_EQ(window.chrome.shortcutsLine,
+              "\u2325\u2318V quick picker \u00b7 \u21e7\u2318T capture text (OCR)");
+    EXPECT_EQ(window.chrome.captureHelp, "Capture text from screen (\u21e7\u2318T)");
 }
 
 TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysSo)
