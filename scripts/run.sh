@@ -6,13 +6,14 @@
 #       on the current X display (an X11 session, or XWayland under Wayland);
 #   scripts/run.sh --demo [--demo-seconds N] [-- APP-ARGS...]
 #       in a private virtual desktop (scripts/desktop-session.sh) with its own empty history and
-#       settings; a screenshot of that desktop goes to build/demo.png after a few seconds, and the
-#       application runs until Ctrl+C, or for N seconds.
+#       settings; a few sample items (a note, a link, a table, rich text, a picture) are copied
+#       through the clipboard, the history window is opened, a screenshot of that desktop goes to
+#       build/demo.png, and the application runs until Ctrl+C, or for N seconds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BRIMLA_BUILD:-$root/build}"
 app="$build/src/brimla-clipboard"
-readonly screenshot_after=4
+readonly screenshot_after=9
 
 usage() {
   echo "usage: $0 [--demo [--demo-seconds N]] [-- APP-ARGS...]" >&2
@@ -24,6 +25,32 @@ source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/processes.sh"
 
 # A short pause; Ctrl+C ends it early, which must not end the script (set -e).
 nap() { sleep 0.2 || true; }
+
+# Copies one sample of each kind through the clipboard, as applications would, a poll apart so
+# that each becomes an item; the application was started just before.
+copy_samples() {
+  local app_pid="$1" owner="$build/tests/clipboard-owner" picture
+  sleep 1.5
+  picture="$demo_home/sunset.png"
+  convert -size 240x150 gradient:'#F39C12'-'#8E44AD' "$picture"
+  local samples=(
+    "xclip -selection clipboard -t image/png -i $picture"
+    "printf 'https://example.com/release-notes' | xclip -selection clipboard"
+    "printf 'Name\tTeam\tStarted\nAda\tCore\t2021\nAlan\tDesktop\t2023\n' | xclip -selection clipboard"
+    "printf 'Meeting notes: ship the history window on Friday, then the settings.' | xclip -selection clipboard"
+  )
+  for sample in "${samples[@]}"; do
+    exited "$app_pid" && return
+    bash -c "$sample"
+    sleep 0.7
+  done
+  # Rich text needs a plain and an HTML flavour at once, which one xclip cannot offer.
+  if [ -x "$owner" ]; then
+    "$owner" --text "Quarterly report: revenue up 12 %" \
+      --data "text/html=<p><b>Quarterly report</b>: revenue up <i>12 %</i></p>" >/dev/null 2>&1 &
+    sleep 0.8
+  fi
+}
 
 # Inside the private desktop: runs the application with a private home, takes the screenshot and
 # stops the application at the end. Polls instead of blocking in `wait`, which a trap may
@@ -41,6 +68,9 @@ run_demo_inside() {
   trap 'kill -TERM "$app_pid" 2>/dev/null || true' INT TERM HUP
 
   stop_at=$((SECONDS + screenshot_after))
+  copy_samples "$app_pid"
+  "$app" --history >/dev/null 2>&1 || echo "run.sh: the history window could not be opened" >&2
+  sleep 1
   while ((SECONDS < stop_at)) && ! exited "$app_pid"; do nap; done
   if ! exited "$app_pid"; then
     import -window root "$build/demo.png" || echo "run.sh: the screenshot failed" >&2
@@ -116,6 +146,8 @@ fi
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target brimla-clipboard brimla
+# The demo's rich-text sample is copied by the test suite's clipboard owner.
+((demo)) && cmake --build "$build" --target clipboard-owner
 
 if ((demo)); then
   exec "$root/scripts/desktop-session.sh" bash "$root/scripts/run.sh" __demo-inside "$demo_seconds" \

@@ -11,6 +11,7 @@
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
+#include "historywindow/MenuBarView.h"
 #include "overlay/HUDController.h"
 #include "paste/FrontAppPaster.h"
 #include "paste/LastActiveApp.h"
@@ -29,6 +30,7 @@
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"
 #include "ui/HUDWindow.h"
+#include "ui/HistoryWindow.h"
 #include "ui/PickerPanel.h"
 #include "ui/TrayIcon.h"
 
@@ -44,12 +46,12 @@ const Logger& appLog()
     return logger;
 }
 
-// Logs, once, how long after a request the panel first painted: the figure the picker is
-// measured by (bench/desktop-measure.sh reads it).
+// Logs, once, how long after a request a window first painted: the figure the picker and the
+// history window are measured by (bench/picker-measure.sh and bench/history-measure.sh read it).
 class FirstPaintLog final : public QObject {
 public:
-    FirstPaintLog(QWidget* window, std::chrono::steady_clock::time_point requestedAt)
-        : QObject(window), m_requestedAt(requestedAt)
+    FirstPaintLog(QWidget* window, const char* what, std::chrono::steady_clock::time_point requestedAt)
+        : QObject(window), m_what(what), m_requestedAt(requestedAt)
     {
         window->installEventFilter(this);
     }
@@ -60,7 +62,7 @@ protected:
         if (event->type() == QEvent::Paint) {
             const std::chrono::duration<double, std::milli> elapsed =
                 std::chrono::steady_clock::now() - m_requestedAt;
-            appLog().info("Picker on screen %.1f ms after it was asked for", elapsed.count());
+            appLog().info("%s on screen %.1f ms after it was asked for", m_what, elapsed.count());
             watched->removeEventFilter(this);
             deleteLater();
         }
@@ -68,8 +70,12 @@ protected:
     }
 
 private:
+    const char* m_what;
     std::chrono::steady_clock::time_point m_requestedAt;
 };
+
+// How often the open history window asks whether another process changed the store.
+constexpr int storeWatchMilliseconds = 500;
 
 constexpr std::int64_t defaultMaxHistoryItems = 500;
 
@@ -161,6 +167,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 
     m_tray = std::make_unique<TrayIcon>();
     connect(m_tray.get(), &TrayIcon::quitRequested, this, &AppDelegate::quitRequested);
+    connect(m_tray.get(), &TrayIcon::clicked, this, &AppDelegate::toggleHistoryWindow);
     connect(m_tray.get(), &TrayIcon::shown, this, [this] {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - m_options.launchedAt)
@@ -171,10 +178,19 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
-    // The picker goes before the workers whose results it would receive.
+    // The picker and the history window go before the workers whose results they would receive.
     m_picker.reset();
     m_pickerPanel.reset();
+    m_menuBar.reset();
+    m_historyWindow.reset();
     m_pickerParts.reset();
+}
+
+AppDelegate::PickerParts& AppDelegate::pickerParts()
+{
+    if (!m_pickerParts)
+        m_pickerParts = std::make_unique<PickerParts>(*m_queue);
+    return *m_pickerParts;
 }
 
 HUD& AppDelegate::hud()
@@ -188,6 +204,10 @@ void AppDelegate::didFinishLaunching()
         {{std::string(ClipboardMonitor::maxHistoryItemsKey), defaultMaxHistoryItems}});
     m_lastActiveApp->start();
     m_monitor->setStore(m_store.get());
+    m_monitor->onStoreChanged = [this] {
+        if (m_menuBar && m_menuBar->isOpen())
+            m_menuBar->reload();
+    };
     m_monitor->start();
     // The managers run their actions from the main queue, where a destroyed delegate cannot be
     // reached: the queue and the managers go with it.
@@ -212,13 +232,12 @@ void AppDelegate::showPicker()
 {
     const auto requestedAt = std::chrono::steady_clock::now();
     if (!m_picker) {
-        m_pickerParts = std::make_unique<PickerParts>(*m_queue);
+        PickerParts& parts = pickerParts();
         m_pickerPanel = std::make_unique<PickerPanel>();
         m_picker = std::make_unique<ClipboardPickerController>(
-            ClipboardPickerController::Services{*m_pasteboard, *m_queue, *m_clock, m_hud->controller,
-                                                *m_paster, *m_settings, m_pickerParts->keychain,
-                                                m_pickerParts->aiClient, m_pickerParts->conversions,
-                                                m_pickerParts->aiWork},
+            ClipboardPickerController::Services{*m_pasteboard, *m_queue, *m_clock, m_hud->controller, *m_paster,
+                                                *m_settings, parts.keychain, parts.aiClient, parts.conversions,
+                                                parts.aiWork},
             m_monitor.get());
         m_picker->setStore(m_store.get());
     }
@@ -233,7 +252,56 @@ void AppDelegate::showPicker()
     appLog().info("Showing the picker with %zu items", items.size());
     m_picker->show(*m_pickerPanel, std::move(items), m_lastActiveApp->app());
     if (QWidget* window = m_pickerPanel->window())
-        new FirstPaintLog(window, requestedAt);
+        new FirstPaintLog(window, "Picker", requestedAt);
+}
+
+void AppDelegate::toggleHistoryWindow()
+{
+    const auto requestedAt = std::chrono::steady_clock::now();
+    if (m_menuBar && m_menuBar->isOpen()) {
+        m_menuBar->closeMenu(false);
+        return;
+    }
+    if (!m_store) {
+        m_hud->controller.show(m_historyOffMessage.empty() ? "History is off" : m_historyOffMessage, true, true);
+        return;
+    }
+    if (!m_menuBar) {
+        PickerParts& parts = pickerParts();
+        m_menuBar = std::make_unique<MenuBarView>(
+            MenuBarView::Services{*m_pasteboard, *m_clock, m_hud->controller, *m_paster, *m_settings,
+                                  *m_keyboardLayout, parts.keychain, parts.aiClient, parts.conversions,
+                                  parts.aiWork},
+            m_monitor.get(), *m_store);
+        m_historyWindow = std::make_unique<HistoryWindow>(*m_menuBar);
+        m_historyWindow->onCapture = [this] { startCapture(); };
+        m_historyWindow->onSettings = [this] { showSettings(); };
+        m_historyWindow->onQuit = [this] { emit quitRequested(); };
+    }
+    // Changes made elsewhere before this opening are in what it reads now.
+    (void)m_store->changedElsewhere();
+    m_menuBar->open(*m_historyWindow, m_lastActiveApp->app());
+    appLog().info("Showing the history window with %zu items", m_menuBar->items().size());
+    m_historyWindow->present(m_tray->geometry());
+    if (QWidget* window = m_historyWindow->window())
+        new FirstPaintLog(window, "History window", requestedAt);
+    watchStoreWhileHistoryIsOpen();
+}
+
+void AppDelegate::watchStoreWhileHistoryIsOpen()
+{
+    if (m_watchingStore)
+        return; // a quick close and open again: the watch that runs goes on
+    m_watchingStore = true;
+    m_queue->postAfter(storeWatchMilliseconds / 1000.0, [this] {
+        m_watchingStore = false;
+        if (!m_menuBar || !m_menuBar->isOpen())
+            return; // the next opening starts watching again
+        const StoreResult<bool> changed = m_store->changedElsewhere();
+        if (changed && changed.value())
+            m_menuBar->reload();
+        watchStoreWhileHistoryIsOpen();
+    });
 }
 
 void AppDelegate::showTrayIcon()
@@ -265,6 +333,11 @@ void AppDelegate::willTerminate()
 void AppDelegate::startCapture()
 {
     appLog().info("Capture requested; text capture is not built yet");
+}
+
+void AppDelegate::showSettings()
+{
+    appLog().info("Settings requested; the settings window is not built yet");
 }
 
 void AppDelegate::askAboutSelection()

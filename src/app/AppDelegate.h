@@ -15,6 +15,7 @@ class BackgroundWorkers;
 class ClipboardMonitor;
 class ClipboardPickerController;
 class FrontAppPaster;
+class HistoryWindow;
 class HotkeyManager;
 class HUD;
 class HistoryStore;
@@ -23,6 +24,7 @@ class PickerPanel;
 class SecretStore;
 class WorkerTaskRunner;
 class LastActiveApp;
+class MenuBarView;
 class QtMainQueue;
 class QtPasteboard;
 class SystemClock;
@@ -67,8 +69,12 @@ public:
     // The shortcuts' actions, also started from outside (brimla-clipboard --picker, ...).
     // The picker's: the nine newest items, pasted into the last active application.
     void showPicker();
-    // Until the capture and the selection prompt exist, these only say in the log that they ran.
+    // The tray icon's: drops the history window down beside the icon, or closes it when it is open.
+    void toggleHistoryWindow();
+    // Until the capture, the selection prompt and the settings window exist, these only say in the
+    // log that they ran.
     void startCapture();
+    void showSettings();
     void askAboutSelection();
 
     ClipboardMonitor& monitor() { return *m_monitor; }
@@ -82,6 +88,9 @@ public:
     // Created by the first showPicker().
     ClipboardPickerController* picker() { return m_picker.get(); }
     PickerPanel* pickerPanel() { return m_pickerPanel.get(); }
+    // Created by the first toggleHistoryWindow().
+    MenuBarView* menuBar() { return m_menuBar.get(); }
+    HistoryWindow* historyWindow() { return m_historyWindow.get(); }
 
 signals:
     void quitRequested();
@@ -91,6 +100,11 @@ private:
 
     // Shows the tray icon, now or when a tray announces itself.
     void showTrayIcon();
+    // What the picker's and the history window's actions use, made on first use.
+    struct PickerParts;
+    PickerParts& pickerParts();
+    // While the history window is open: reads the history again when another process changed it.
+    void watchStoreWhileHistoryIsOpen();
 
     Options m_options;
     // Desktop services.
@@ -116,11 +130,13 @@ private:
     bool m_storeLeftAsItWas = false;
     std::string m_historyOffMessage; // shown once launched, when there is no store
     std::unique_ptr<TrayIcon> m_tray;
-    // The picker and what its actions use, made on first use.
-    struct PickerParts;
+    // The picker, the history window and what their actions use, made on first use.
     std::unique_ptr<PickerParts> m_pickerParts;
     std::unique_ptr<ClipboardPickerController> m_picker;
     std::unique_ptr<PickerPanel> m_pickerPanel;
+    std::unique_ptr<MenuBarView> m_menuBar;
+    std::unique_ptr<HistoryWindow> m_historyWindow;
+    bool m_watchingStore = false;
     // Only while the icon waits for a tray.
     std::unique_ptr<X11TrayWatcher> m_trayWatcher;
 };

@@ -43,6 +43,7 @@ constexpr ActionName actionNames[] = {
     {SingleInstance::Action::picker, "picker", "--picker"},
     {SingleInstance::Action::capture, "capture", "--capture"},
     {SingleInstance::Action::askSelection, "ask-selection", "--ask-selection"},
+    {SingleInstance::Action::history, "history", "--history"},
 };
 
 } // namespace

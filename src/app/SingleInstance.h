@@ -27,8 +27,9 @@ public:
     QString socketPath() const { return m_socketPath; }
 
     // The actions another process may ask the running instance for.
-    enum class Action { picker, capture, askSelection };
-    // The action a command-line option names ("--picker", "--capture", "--ask-selection").
+    enum class Action { picker, capture, askSelection, history };
+    // The action a command-line option names ("--picker", "--capture", "--ask-selection",
+    // "--history").
     static std::optional<Action> actionFromOption(const std::string& option);
     // Asks the running instance to run the action; fails, saying why, when none runs or it did not
     // answer.

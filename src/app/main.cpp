@@ -10,9 +10,10 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: brimla-clipboard [--picker | --capture | --ask-selection]\n"
+    "usage: brimla-clipboard [--picker | --capture | --ask-selection | --history]\n"
     "  With an option, asks the running instance to open the quick picker, start a\n"
-    "  text capture or ask the AI about the selected text, and exits.\n";
+    "  text capture, ask the AI about the selected text or open the history window\n"
+    "  (as a click on the tray icon does), and exits.\n";
 
 // `brimla-clipboard --picker` and the like: hands the action to the running instance. A desktop's
 // own keyboard settings can bind these where global grabs do not work.
@@ -83,6 +84,9 @@ int main(int argc, char* argv[])
                              break;
                          case brimla::SingleInstance::Action::askSelection:
                              delegate.askAboutSelection();
+                             break;
+                         case brimla::SingleInstance::Action::history:
+                             delegate.toggleHistoryWindow();
                              break;
                          }
                      });

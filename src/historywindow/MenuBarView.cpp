@@ -479,6 +479,12 @@ void MenuBarView::refreshChips()
     m_view->setChipEnabled(PickerChip::aiJSON, item != nullptr);
 }
 
+MenuBarView::Languages MenuBarView::languages() const
+{
+    return {TranslationConfig::targetLanguage(m_services.settings),
+            TranslationConfig::secondaryLanguage(m_services.settings)};
+}
+
 HistoryWindowChrome MenuBarView::chrome() const
 {
     const std::string ocrShortcut =

@@ -136,6 +136,13 @@ public:
 
     void closeMenu(bool hideApplication);
 
+    // The translation languages' names, for the context menu.
+    struct Languages {
+        std::string primary;
+        std::string secondary;
+    };
+    Languages languages() const;
+
     // The conversion that has landed for an item during this opening.
     std::optional<Conversion> conversion(const UUID& id) const;
 

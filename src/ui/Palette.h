@@ -40,6 +40,7 @@ public:
     static Dynamic tagBackground() { return fill(Tint::richTag, State::rest); }
     static Dynamic tagText() { return dyn(0x9EE5CB, 0x135340, 1.0); }
     static Dynamic keycap(bool aiGroup, bool hovered);
+    static Dynamic destructiveText() { return dyn(0xFF7A70, 0xC0362C, 1.0); }
     static Dynamic disabledChip() { return dyn(0x3A4A44, 0xD8DFDB, 0.28); }
 };
 
