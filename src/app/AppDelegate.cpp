@@ -235,9 +235,9 @@ void AppDelegate::showPicker()
         PickerParts& parts = pickerParts();
         m_pickerPanel = std::make_unique<PickerPanel>();
         m_picker = std::make_unique<ClipboardPickerController>(
-            ClipboardPickerController::Services{*m_pasteboard, *m_queue, *m_clock, m_hud->controller, *m_paster,
-                                                *m_settings, parts.keychain, parts.aiClient, parts.conversions,
-                                                parts.aiWork},
+            ClipboardPickerController::Services{*m_pasteboard, *m_queue, *m_clock, m_hud->controller,
+                                                *m_paster, *m_settings, parts.keychain, parts.aiClient,
+                                                parts.conversions, parts.aiWork},
             m_monitor.get());
         m_picker->setStore(m_store.get());
     }
@@ -263,7 +263,8 @@ void AppDelegate::toggleHistoryWindow()
         return;
     }
     if (!m_store) {
-        m_hud->controller.show(m_historyOffMessage.empty() ? "History is off" : m_historyOffMessage, true, true);
+        m_hud->controller.show(m_historyOffMessage.empty() ? "History is off" : m_historyOffMessage, true,
+                               true);
         return;
     }
     if (!m_menuBar) {

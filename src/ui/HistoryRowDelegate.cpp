@@ -74,8 +74,8 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QImage thumbnail = index.data(HistoryListModel::thumbnailRole).value<QImage>();
     if (!thumbnail.isNull()) {
         const QSize fitted = thumbnail.size().scaled(icon.size(), Qt::KeepAspectRatio);
-        const QRect target(icon.center().x() - fitted.width() / 2 + 1, icon.center().y() - fitted.height() / 2 + 1,
-                           fitted.width(), fitted.height());
+        const QRect target(icon.center().x() - fitted.width() / 2 + 1,
+                           icon.center().y() - fitted.height() / 2 + 1, fitted.width(), fitted.height());
         QPainterPath clip;
         clip.addRoundedRect(QRectF(target), 3, 3);
         painter->setClipPath(clip);
@@ -123,8 +123,8 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-bool HistoryRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index)
+bool HistoryRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event->type() == QEvent::ToolTip && deleteButtonRect(option.rect).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), QStringLiteral("Delete (\u2325\u232b)"), view);

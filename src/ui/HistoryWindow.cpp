@@ -310,13 +310,14 @@ void HistoryWindow::buildChips(const HistoryWindowChrome& chrome)
     const auto rowWidth = [](const std::vector<PickerChipContent>& chips, double scale) {
         int total = 0;
         for (const PickerChipContent& chip : chips)
-            total += ChipView::widthFor(QString::fromStdString(chip.keycap), QString::fromStdString(chip.label),
-                                        scale) +
+            total += ChipView::widthFor(QString::fromStdString(chip.keycap),
+                                        QString::fromStdString(chip.label), scale) +
                      6;
         return total;
     };
     double scale = 1.0;
-    while (scale > 0.7 && std::max(rowWidth(chrome.formatChips, scale), rowWidth(chrome.aiChips, scale)) > available)
+    while (scale > 0.7 &&
+           std::max(rowWidth(chrome.formatChips, scale), rowWidth(chrome.aiChips, scale)) > available)
         scale -= 0.05;
 
     auto* rows = new QVBoxLayout(m_chipRows);
@@ -330,9 +331,9 @@ void HistoryWindow::buildChips(const HistoryWindowChrome& chrome)
         name->setFixedWidth(rowLabelWidth);
         row->addWidget(name);
         for (const PickerChipContent& content : chips) {
-            auto* chip = new ChipView(QString::fromStdString(content.keycap), QString::fromStdString(content.label),
-                                      chipHeight, content.aiGroup ? ChipView::Group::ai : ChipView::Group::format,
-                                      m_chipRows, scale);
+            auto* chip = new ChipView(
+                QString::fromStdString(content.keycap), QString::fromStdString(content.label), chipHeight,
+                content.aiGroup ? ChipView::Group::ai : ChipView::Group::format, m_chipRows, scale);
             chip->setFixedSize(chip->size());
             const PickerChip which = content.chip;
             chip->onClick = [this, which] {
@@ -406,7 +407,8 @@ void HistoryWindow::showItems(const std::vector<ClipboardItem>& visible, std::si
 {
     build();
     m_model->setRows(rowsOf(visible));
-    m_count->setText(QString::number(totalCount) + (totalCount == 1 ? QStringLiteral(" item") : QStringLiteral(" items")));
+    m_count->setText(QString::number(totalCount) +
+                     (totalCount == 1 ? QStringLiteral(" item") : QStringLiteral(" items")));
     showEmptyStateOrList();
 }
 
@@ -481,7 +483,8 @@ void HistoryWindow::present(const QRect& anchor)
     if (anchor.isValid()) {
         // Below an icon in the upper half of the screen, above one in the lower half.
         const bool below = anchor.center().y() < area.center().y();
-        origin = QPoint(anchor.center().x() - width / 2, below ? anchor.bottom() + 6 : anchor.top() - 6 - height);
+        origin =
+            QPoint(anchor.center().x() - width / 2, below ? anchor.bottom() + 6 : anchor.top() - 6 - height);
     } else {
         origin = QPoint(pointer.x() - width / 2, pointer.y() + 8);
         if (origin.y() + height > area.bottom())
@@ -523,7 +526,8 @@ bool HistoryWindow::eventFilter(QObject* watched, QEvent* event)
         const HistoryRow* row = m_model->row(index.row());
         const std::optional<UUID> id = row ? UUID::parse(row->id.toStdString()) : std::nullopt;
         if (mouse->button() == Qt::LeftButton && id) {
-            if (HistoryRowDelegate::deleteButtonRect(m_list->visualRect(index)).contains(mouse->position().toPoint()))
+            if (HistoryRowDelegate::deleteButtonRect(m_list->visualRect(index))
+                    .contains(mouse->position().toPoint()))
                 m_menu.deleteItem(*id);
             else
                 m_menu.paste(*id);
@@ -552,13 +556,14 @@ void HistoryWindow::showContextMenu(const QPoint& position)
         menu.addAction(QStringLiteral("Paste as Rich Text"), this, [this, id] { m_menu.pasteRich(id); });
         menu.addAction(QStringLiteral("Paste as Markdown"), this,
                        [this, id] { m_menu.pasteConverted(id, Format::markdown); });
-        menu.addAction(QStringLiteral("Paste as JSON"), this, [this, id] { m_menu.pasteConverted(id, Format::json); });
+        menu.addAction(QStringLiteral("Paste as JSON"), this,
+                       [this, id] { m_menu.pasteConverted(id, Format::json); });
         menu.addSeparator();
         const MenuBarView::Languages languages = m_menu.languages();
         menu.addAction(QStringLiteral("Translate \u2192 ") + QString::fromStdString(languages.primary), this,
                        [this, id] { m_menu.translate(id, false); });
-        menu.addAction(QStringLiteral("Translate \u2192 ") + QString::fromStdString(languages.secondary), this,
-                       [this, id] { m_menu.translate(id, true); });
+        menu.addAction(QStringLiteral("Translate \u2192 ") + QString::fromStdString(languages.secondary),
+                       this, [this, id] { m_menu.translate(id, true); });
     }
     menu.addAction(QStringLiteral("Structure with AI \u2192 Markdown"), this,
                    [this, id] { m_menu.aiConvert(id, Format::markdown); });
@@ -589,6 +594,10 @@ void HistoryWindow::recolour()
     if (auto* magnifier = m_panel->findChild<QLabel*>(QStringLiteral("magnifier")))
         magnifier->setPixmap(glyphIcon(Glyph::magnifier, secondary, 16).pixmap(16, 16));
     m_clearSearch->setIcon(glyphIcon(Glyph::clearField, secondary, 14));
+    QPalette field = m_search->palette();
+    field.setColor(QPalette::Text, appearance.color(QPalette::WindowText));
+    field.setColor(QPalette::PlaceholderText, secondary);
+    m_search->setPalette(field);
     m_capture->setIcon(glyphIcon(Glyph::viewfinder, appearance.color(QPalette::WindowText), 18));
     if (auto* confirmClear = m_panel->findChild<QPushButton*>(QStringLiteral("confirmClear")))
         setTextColour(*confirmClear, Palette::destructiveText().resolve(appearance));

@@ -127,8 +127,8 @@ void PickerPanel::warmUp()
     QWidget scratch;
     PickerRow row(QStringLiteral("1"), QStringLiteral("Warm-up"), false, false, QStringLiteral("rich"),
                   static_cast<int>(picker_layout::rowHeight), &scratch);
-    ChipView chip(QStringLiteral("M"), QStringLiteral("Markdown"), static_cast<int>(picker_layout::chipHeight),
-                  ChipView::Group::format, &scratch);
+    ChipView chip(QStringLiteral("M"), QStringLiteral("Markdown"),
+                  static_cast<int>(picker_layout::chipHeight), ChipView::Group::format, &scratch);
     QLabel detail(QStringLiteral("Item 1"), &scratch);
     scratch.ensurePolished();
     row.ensurePolished();
