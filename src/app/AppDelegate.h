@@ -22,6 +22,9 @@ class HistoryStore;
 class Keychain;
 class PickerPanel;
 class SecretStore;
+class SettingsModel;
+class SettingsWindow;
+class XDGAutostart;
 class WorkerTaskRunner;
 class LastActiveApp;
 class MenuBarView;
@@ -71,10 +74,10 @@ public:
     void showPicker();
     // The tray icon's: drops the history window down beside the icon, or closes it when it is open.
     void toggleHistoryWindow();
-    // Until the capture, the selection prompt and the settings window exist, these only say in the
-    // log that they ran.
-    void startCapture();
+    // From the history window's "Settings" and the tray icon's menu.
     void showSettings();
+    // Until the capture and the selection prompt exist, these only say in the log that they ran.
+    void startCapture();
     void askAboutSelection();
 
     ClipboardMonitor& monitor() { return *m_monitor; }
@@ -91,6 +94,8 @@ public:
     // Created by the first toggleHistoryWindow().
     MenuBarView* menuBar() { return m_menuBar.get(); }
     HistoryWindow* historyWindow() { return m_historyWindow.get(); }
+    // Created by the first showSettings().
+    SettingsWindow* settingsWindow() { return m_settingsWindow.get(); }
 
 signals:
     void quitRequested();
@@ -137,6 +142,9 @@ private:
     std::unique_ptr<MenuBarView> m_menuBar;
     std::unique_ptr<HistoryWindow> m_historyWindow;
     bool m_watchingStore = false;
+    std::unique_ptr<XDGAutostart> m_autostart;
+    std::unique_ptr<SettingsModel> m_settingsModel;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
     // Only while the icon waits for a tray.
     std::unique_ptr<X11TrayWatcher> m_trayWatcher;
 };
