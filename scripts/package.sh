@@ -129,7 +129,9 @@ packages="$build/packages"
 rm -rf "$packages"
 cpack --config "$build/CPackConfig.cmake" -B "$packages"
 debs=("$packages"/"$package"_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single $package .deb in $packages"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  fail "cpack made no single $package .deb in $packages"
+fi
 deb="${debs[0]}"
 
 if ((!check)); then
@@ -161,7 +163,7 @@ installed=0
 remove_package() {
   if ((installed)); then
     step "removing $package"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq "$package" >&2 ||
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "$package" >&2 ||
       echo "package.sh: removing $package failed; remove it by hand (apt remove $package)" >&2
     installed=0
   fi
@@ -170,7 +172,7 @@ trap remove_package EXIT
 
 step "installing it with apt"
 installed=1
-DEBIAN_FRONTEND=noninteractive $sudo apt install -y "$deb" >&2
+$sudo env DEBIAN_FRONTEND=noninteractive apt install -y "$deb" >&2 || fail "apt could not install $deb"
 dpkg-query -W -f='${Status}' "$package" | grep -q "install ok installed" || fail "$package is not installed"
 $sudo apt-get check >&2 || fail "apt finds unmet dependencies after the install"
 [ -x "$installed_app" ] || fail "$installed_app is not there"
