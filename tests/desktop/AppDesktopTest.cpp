@@ -302,9 +302,9 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
     xcb_disconnect(other);
 }
 
-// libcurl, libsecret and their chains of TLS, Kerberos and GIO libraries stay out of the process
-// until they are needed; the first AI action loads them, reads the key from the keyring and asks
-// the model.
+// libcurl, libsecret and their chains of TLS, Kerberos and GIO libraries, libxml2 and stb stay out
+// of the process until they are needed; the first AI action loads libcurl and libsecret, reads the
+// key from the keyring and asks the model.
 TEST_F(AppDesktopTest, LoadsTheNetworkAndKeyringLibrariesOnlyWhenNeeded)
 {
     if (!test::insideTestSession())
@@ -327,10 +327,9 @@ TEST_F(AppDesktopTest, LoadsTheNetworkAndKeyringLibrariesOnlyWhenNeeded)
     ChildProcess xclip("xclip", {"-quiet", "-selection", "clipboard"});
     xclip.writeToInput("Oslo has 700000 people");
     ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5));
-    const std::vector<std::string> networkAndKeyring = {"libcurl.so",       "libgnutls.so",
-                                                        "libsecret-1.so",   "libgio-2.0.so",
-                                                        "libQt6Network.so", "libgssapi_krb5.so"};
-    for (const std::string& library : networkAndKeyring)
+    // Idle with a history: nothing has read HTML, prepared a picture or asked a model yet.
+    for (const char* library : {"libcurl.so", "libgnutls.so", "libsecret-1.so", "libgio-2.0.so",
+                                "libQt6Network.so", "libgssapi_krb5.so", "libxml2.so", "libstb.so"})
         EXPECT_FALSE(mapsLibrary(app->pid(), library)) << library;
 
     ASSERT_TRUE(test::runAndRead("xdotool", {"key", "ctrl+alt+v"}));
