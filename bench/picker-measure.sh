@@ -8,7 +8,9 @@
 #     which the figure leaves out);
 #   - the first conversion (of the highlighted item) landing, from the controller's
 #     "Conversion for item(0)" log line, counted from the same start;
-#   - resident memory (VmRSS) before the first opening, after it, and after the last.
+#   - resident memory before the first opening, after it, and after the last: RSS (VmRSS), and
+#     PSS beside it (smaps_rollup), which shares each library's pages out between the processes
+#     that map them.
 #
 #   scripts/desktop-session.sh bench/picker-measure.sh [--probes N]
 #
@@ -48,7 +50,11 @@ wait_for() {
     sleep 0.02
   done
 }
-rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+# "RSS (PSS)" in MiB with one decimal.
+memory() {
+  awk '/^Rss:/ { rss = $2 } /^Pss:/ { pss = $2 } END { printf "%.1f MiB (%.1f MiB)", rss / 1024, pss / 1024 }' \
+    "/proc/$pid/smaps_rollup"
+}
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 wait_for "Started; history store" 1
@@ -59,7 +65,7 @@ done
 printf 'name\tage\tcity\nAnn\t31\tOslo\nBo\t42\tBergen\n' | xclip -selection clipboard
 sleep 1.2 # the next 0.5 s poll records it
 
-rss_before=$(rss_kib)
+memory_before=$(memory)
 shown=() landed=()
 for ((probe = 1; probe <= probes; probe++)); do
   xdotool key ctrl+alt+v
@@ -67,16 +73,16 @@ for ((probe = 1; probe <= probes; probe++)); do
   wait_for "Conversion for item(0)" "$probe"
   shown+=("$(grep "Picker on screen" "$log" | tail -1 | sed -E 's/.*screen ([0-9.]+) ms.*/\1/')")
   landed+=("$(grep "Conversion for item(0)" "$log" | tail -1 | sed -E 's/.* in ([0-9]+) ms.*/\1/')")
-  ((probe == 1)) && rss_first=$(rss_kib)
+  ((probe == 1)) && memory_first=$(memory)
   xdotool key Escape
   sleep 0.3
 done
-rss_last=$(rss_kib)
+memory_last=$(memory)
 
 echo "| picker, 9 items ($probes openings) | median | first |"
 echo "|---|---|---|"
 echo "| action to the panel's first paint | $(printf '%s\n' "${shown[@]}" | median) ms | ${shown[0]} ms |"
 echo "| conversion of the highlighted item | $(printf '%s\n' "${landed[@]}" | median) ms | ${landed[0]} ms |"
-echo "| resident memory before the first opening | $((rss_before / 1024)) MiB | |"
-echo "| resident memory after the first opening | $((rss_first / 1024)) MiB | |"
-echo "| resident memory after the last opening | $((rss_last / 1024)) MiB | |"
+echo "| resident memory before the first opening, RSS (PSS) | $memory_before | |"
+echo "| resident memory after the first opening, RSS (PSS) | $memory_first | |"
+echo "| resident memory after the last opening, RSS (PSS) | $memory_last | |"

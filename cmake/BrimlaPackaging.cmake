@@ -19,6 +19,11 @@ set(BRIMLA_DEB_RUNTIME_PACKAGES
   qt6-image-formats-plugins
   # The AI providers are reached over HTTPS; libcurl verifies them against the system's CA bundle.
   ca-certificates
+  # Loaded at their first use rather than linked, so the linker records none of them.
+  libcurl4
+  libsecret-1-0
+  libxml2
+  libstb0
 )
 
 set(BRIMLA_PACKAGE_MAINTAINER "Brimla Clipboard maintainers <maintainers@brimla-clipboard.invalid>"

@@ -1,10 +1,10 @@
 #include "ai/AIEndpoints.h"
 
+#include "ai/CurlLibrary.h"
 #include "base/Text.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
-#include <curl/curl.h>
 #include <memory>
 #include <netinet/in.h>
 
@@ -15,29 +15,36 @@ namespace {
 constexpr std::string_view loopbackOnly =
     "plain http:// is accepted only for a loopback address (127.0.0.0/8, ::1 or localhost)";
 
-struct URLDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+// A URL as libcurl's parser read it.
+class ParsedURL final {
+public:
+    // None when libcurl does not take the text as an absolute URL.
+    static std::optional<ParsedURL> parse(const CurlLibrary& curl, std::string_view text)
+    {
+        ParsedURL parsed(curl);
+        if (!parsed.m_url ||
+            curl.urlSet(parsed.m_url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK)
+            return std::nullopt;
+        return parsed;
+    }
+
+    // One part; none when the URL has no such part.
+    std::optional<std::string> part(CURLUPart part) const
+    {
+        char* value = nullptr;
+        if (m_curl.urlGet(m_url.get(), part, &value, 0) != CURLUE_OK || !value)
+            return std::nullopt;
+        std::string result(value);
+        m_curl.free(value);
+        return result;
+    }
+
+private:
+    explicit ParsedURL(const CurlLibrary& curl) : m_curl(curl), m_url(curl.url(), curl.urlCleanup) {}
+
+    const CurlLibrary& m_curl;
+    std::unique_ptr<CURLU, void (*)(CURLU*)> m_url;
 };
-using URLHandle = std::unique_ptr<CURLU, URLDeleter>;
-
-// One part of a parsed URL; none when the URL has no such part.
-std::optional<std::string> urlPart(CURLU* url, CURLUPart part)
-{
-    char* value = nullptr;
-    if (curl_url_get(url, part, &value, 0) != CURLUE_OK || !value)
-        return std::nullopt;
-    std::string result(value);
-    curl_free(value);
-    return result;
-}
-
-URLHandle parseURL(std::string_view text)
-{
-    URLHandle url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK)
-        return nullptr;
-    return url;
-}
 
 // The host as libcurl's URL parser gives it: IPv4 in dotted form, IPv6 in brackets.
 bool isLoopbackHost(std::string_view host)
@@ -55,14 +62,14 @@ bool isLoopbackHost(std::string_view host)
 }
 
 // The refusal of a parsed URL's scheme and host, if any.
-std::optional<std::string> refusal(CURLU* url)
+std::optional<std::string> refusal(const ParsedURL& url)
 {
-    const std::string scheme = urlPart(url, CURLUPART_SCHEME).value_or(std::string());
+    const std::string scheme = url.part(CURLUPART_SCHEME).value_or(std::string());
     if (scheme == "https")
         return std::nullopt;
     if (scheme != "http")
         return "only https:// is accepted (" + std::string(loopbackOnly) + ")";
-    if (!isLoopbackHost(urlPart(url, CURLUPART_HOST).value_or(std::string())))
+    if (!isLoopbackHost(url.part(CURLUPART_HOST).value_or(std::string())))
         return std::string(loopbackOnly);
     return std::nullopt;
 }
@@ -72,19 +79,21 @@ AIResult<std::string> checkedBaseURL(std::string_view text, std::string_view ori
     const auto refused = [&](std::string_view reason) {
         return TransportError{std::string(origin) + ": " + std::string(reason)};
     };
-    const URLHandle url = parseURL(text);
+    const Result<CurlLibrary>& curl = CurlLibrary::shared();
+    if (!curl)
+        return refused(curl.error().description);
+    const std::optional<ParsedURL> url = ParsedURL::parse(curl.value(), text);
     if (!url)
         return refused("not a URL");
-    if (std::optional<std::string> reason = refusal(url.get()))
+    if (std::optional<std::string> reason = refusal(*url))
         return refused(*reason);
-    const std::string path = urlPart(url.get(), CURLUPART_PATH).value_or("/");
-    if (path != "/" || urlPart(url.get(), CURLUPART_QUERY) || urlPart(url.get(), CURLUPART_FRAGMENT) ||
-        urlPart(url.get(), CURLUPART_USER) || urlPart(url.get(), CURLUPART_PASSWORD)) {
+    const std::string path = url->part(CURLUPART_PATH).value_or("/");
+    if (path != "/" || url->part(CURLUPART_QUERY) || url->part(CURLUPART_FRAGMENT) ||
+        url->part(CURLUPART_USER) || url->part(CURLUPART_PASSWORD)) {
         return refused("give only the scheme, host and port (the paths are fixed)");
     }
-    std::string normalised =
-        *urlPart(url.get(), CURLUPART_SCHEME) + "://" + *urlPart(url.get(), CURLUPART_HOST);
-    if (std::optional<std::string> port = urlPart(url.get(), CURLUPART_PORT))
+    std::string normalised = *url->part(CURLUPART_SCHEME) + "://" + *url->part(CURLUPART_HOST);
+    if (std::optional<std::string> port = url->part(CURLUPART_PORT))
         normalised += ":" + *port;
     return normalised;
 }
@@ -140,17 +149,23 @@ const AIResult<std::string>& AIEndpoints::baseURL(AIProvider provider) const
     return m_baseURLs[static_cast<std::size_t>(provider)];
 }
 
-bool parsesAsURL(std::string_view url)
+AIResult<bool> parsesAsURL(std::string_view url)
 {
-    return parseURL(url) != nullptr;
+    const Result<CurlLibrary>& curl = CurlLibrary::shared();
+    if (!curl)
+        return TransportError{curl.error().description};
+    return ParsedURL::parse(curl.value(), url).has_value();
 }
 
 std::optional<std::string> urlRefusal(std::string_view url)
 {
-    const URLHandle parsed = parseURL(url);
+    const Result<CurlLibrary>& curl = CurlLibrary::shared();
+    if (!curl)
+        return curl.error().description;
+    const std::optional<ParsedURL> parsed = ParsedURL::parse(curl.value(), url);
     if (!parsed)
         return "not a URL";
-    return refusal(parsed.get());
+    return refusal(*parsed);
 }
 
 } // namespace brimla

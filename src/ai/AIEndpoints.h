@@ -34,11 +34,13 @@ private:
     std::array<AIResult<std::string>, 3> m_baseURLs;
 };
 
-// True when libcurl's URL parser accepts the text as an absolute URL.
-bool parsesAsURL(std::string_view url);
+// True when libcurl's URL parser accepts the text as an absolute URL; a TransportError when
+// libcurl cannot be loaded.
+AIResult<bool> parsesAsURL(std::string_view url);
 
 // Why a URL may not be requested: a scheme other than https:// and http://, or http:// to a
-// host that is not a loopback address (127.0.0.0/8, ::1, localhost). None when it may.
+// host that is not a loopback address (127.0.0.0/8, ::1, localhost), or libcurl cannot be
+// loaded. None when it may.
 std::optional<std::string> urlRefusal(std::string_view url);
 
 } // namespace brimla

@@ -45,7 +45,8 @@ private:
 };
 
 // A failure below the AI protocols, passed on with that layer's own description: libcurl's
-// (no network, time-out, TLS), the JSON serialiser's, or a base URL that is refused.
+// (no network, time-out, TLS), the dynamic loader's when libcurl cannot be loaded, the JSON
+// serialiser's, or a base URL that is refused.
 struct TransportError {
     std::string description;
     bool operator==(const TransportError&) const = default;

@@ -1,10 +1,10 @@
 #include "ai/CurlHTTPTransport.h"
 
 #include "ai/AIEndpoints.h"
+#include "ai/CurlLibrary.h"
 
 #include <algorithm>
 #include <cmath>
-#include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
@@ -15,13 +15,6 @@
 namespace brimla {
 
 namespace {
-
-struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target)
 {
@@ -51,62 +44,67 @@ CurlHTTPTransport::CurlHTTPTransport() = default;
 
 AIResult<HTTPResponse> CurlHTTPTransport::post(const HTTPRequest& request)
 {
+    const Result<CurlLibrary>& library = CurlLibrary::shared();
+    if (!library)
+        return TransportError{library.error().description};
+    const CurlLibrary& curl = library.value();
     // Once per process, at the first request: starting the TLS library costs memory that a user
     // who never asks a model should not carry. libcurl 7.84 and later may be started while other
     // threads run; it is never cleaned up, as other threads may still be sending at exit.
     static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(initialised, [&curl] { curl.globalInit(CURL_GLOBAL_DEFAULT); });
 
     if (std::optional<std::string> refusal = urlRefusal(request.url))
         return TransportError{*refusal};
 
-    const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
-    if (!curl)
-        return TransportError{curl_easy_strerror(CURLE_FAILED_INIT)};
+    const std::unique_ptr<CURL, void (*)(CURL*)> easy(curl.easyInit(), curl.easyCleanup);
+    if (!easy)
+        return TransportError{curl.easyStrerror(CURLE_FAILED_INIT)};
 
     curl_slist* rawHeaders = nullptr;
     for (const auto& [name, value] : request.headers) {
         // "Name;" is libcurl's way to send a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        rawHeaders = curl_slist_append(rawHeaders, line.c_str());
+        rawHeaders = curl.slistAppend(rawHeaders, line.c_str());
     }
     // Send the body at once rather than wait for a "100 Continue" on large image requests.
-    rawHeaders = curl_slist_append(rawHeaders, "Expect:");
-    const std::unique_ptr<curl_slist, ListDeleter> headers(rawHeaders);
+    rawHeaders = curl.slistAppend(rawHeaders, "Expect:");
+    const std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(rawHeaders, curl.slistFreeAll);
 
     Bytes body;
     char errorText[CURL_ERROR_SIZE] = {};
-    CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https,http");
+    CURL* handle = easy.get();
+    const auto set = curl.easySetopt;
+    set(handle, CURLOPT_ERRORBUFFER, errorText);
+    set(handle, CURLOPT_URL, request.url.c_str());
+    set(handle, CURLOPT_PROTOCOLS_STR, "https,http");
     // Sent as built: a Gemini model id must not have "." segments folded away.
-    curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "BrimlaClipboard/" BRIMLA_VERSION);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeout));
+    set(handle, CURLOPT_PATH_AS_IS, 1L);
+    set(handle, CURLOPT_POST, 1L);
+    set(handle, CURLOPT_POSTFIELDS, request.body.data());
+    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    set(handle, CURLOPT_HTTPHEADER, headers.get());
+    set(handle, CURLOPT_USERAGENT, "BrimlaClipboard/" BRIMLA_VERSION);
+    set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    set(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    set(handle, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeout));
     // Worker threads: no signals for name resolution time-outs.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    set(handle, CURLOPT_NOSIGNAL, 1L);
+    set(handle, CURLOPT_WRITEFUNCTION, appendBody);
+    set(handle, CURLOPT_WRITEDATA, &body);
     if (request.abort) {
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkAbort);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abort));
+        set(handle, CURLOPT_NOPROGRESS, 0L);
+        set(handle, CURLOPT_XFERINFOFUNCTION, checkAbort);
+        set(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.abort));
     }
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = curl.easyPerform(handle);
     if (code != CURLE_OK)
-        return TransportError{errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code))};
+        return TransportError{errorText[0] ? std::string(errorText) : std::string(curl.easyStrerror(code))};
 
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     return HTTPResponse{static_cast<int>(status), std::move(body)};
 }
 

@@ -65,7 +65,10 @@ AIResult<std::string> GeminiClient::endpoint(const AIEndpoints& endpoints, std::
     if (!base)
         return base.error();
     std::string url = base.value() + "/v1beta/models/" + percentEncodedPath(model) + ":generateContent";
-    if (!parsesAsURL(url))
+    const AIResult<bool> parses = parsesAsURL(url);
+    if (!parses)
+        return parses.error();
+    if (!parses.value())
         return AIError::http(400, "invalid model id");
     return url;
 }

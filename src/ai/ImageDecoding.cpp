@@ -1,13 +1,13 @@
 #include "ai/ImageDecoding.h"
 
 #include "ai/ImageDecodingDetail.h"
+#include "ai/StbLibrary.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <stb_image.h>
 #include <string_view>
 #include <tiffio.h>
 #include <webp/decode.h>
@@ -210,17 +210,19 @@ std::optional<Pixels> decodeWebp(const Bytes& bytes)
 // the data's first bytes as well, and none of its other readers takes these.
 std::optional<Pixels> decodeWithStb(const Bytes& bytes)
 {
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    const Result<StbLibrary>& library = StbLibrary::shared();
+    if (!library || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return std::nullopt;
+    const StbLibrary& stb = library.value();
     const auto length = static_cast<int>(bytes.size());
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) ||
+    if (!stb.infoFromMemory(bytes.data(), length, &width, &height, &channels) ||
         !acceptableSize(width, height))
         return std::nullopt;
     const std::unique_ptr<unsigned char, void (*)(void*)> loaded(
-        stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 0), stbi_image_free);
+        stb.loadFromMemory(bytes.data(), length, &width, &height, &channels, 0), stb.imageFree);
     if (!loaded || !acceptableSize(width, height) || channels < 1 || channels > 4)
         return std::nullopt;
     const ImagePrep::Size size{width, height};

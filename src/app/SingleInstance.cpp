@@ -1,10 +1,10 @@
 #include "app/SingleInstance.h"
 
+#include "app/LocalLineSocket.h"
 #include "base/Log.h"
 
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,7 +32,7 @@ QString instanceBaseName()
     return folder + QStringLiteral("/brimla-clipboard") + display;
 }
 
-constexpr int requestTimeoutMs = 2000;
+constexpr std::chrono::milliseconds requestTimeout{2000};
 
 struct ActionName {
     SingleInstance::Action action;
@@ -64,19 +64,16 @@ Status SingleInstance::requestAction(Action action)
         if (name.action == action)
             request = name.request;
     }
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(requestTimeoutMs))
-        return Error{"Brimla Clipboard is not running"};
-    socket.write(QByteArray(request) + '\n');
-    if (!socket.waitForBytesWritten(requestTimeoutMs))
-        return Error{"Brimla Clipboard did not take the request"};
     // The answer says the instance understood the request and has scheduled the action.
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(requestTimeoutMs))
-            return Error{"Brimla Clipboard did not answer"};
-    }
-    if (socket.readLine().trimmed() != "ok")
+    const auto answer =
+        exchangeLocalLine(QFile::encodeName(m_socketPath).toStdString(), request, true, requestTimeout);
+    if (!answer && answer.error() == LineExchangeFailure::notListening)
+        return Error{"Brimla Clipboard is not running"};
+    if (!answer && answer.error() == LineExchangeFailure::notSent)
+        return Error{"Brimla Clipboard did not take the request"};
+    if (!answer)
+        return Error{"Brimla Clipboard did not answer"};
+    if (answer.value() != "ok")
         return Error{"Brimla Clipboard refused the request"};
     return Status::success();
 }
@@ -90,62 +87,47 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    delete m_server;
     if (m_lockFd >= 0)
         close(m_lockFd);
 }
 
-void SingleInstance::readRequests(QLocalSocket& socket)
+void SingleInstance::handleRequest(const std::string& line, const Answer& answer)
 {
-    while (socket.canReadLine()) {
-        const QByteArray line = socket.readLine().trimmed();
-        if (line == "activate") {
-            emit anotherLaunch();
-            continue;
-        }
-        const ActionName* found = nullptr;
-        for (const ActionName& name : actionNames) {
-            if (line == name.request)
-                found = &name;
-        }
-        if (!found) {
-            instanceLog().error("Unknown request from another launch: %s", line.left(80).constData());
-            socket.write("unknown\n");
-            continue;
-        }
-        socket.write("ok\n");
-        emit actionRequested(found->action);
+    if (line == "activate") {
+        emit anotherLaunch();
+        return;
     }
+    const ActionName* found = nullptr;
+    for (const ActionName& name : actionNames) {
+        if (line == name.request)
+            found = &name;
+    }
+    if (!found) {
+        instanceLog().error("Unknown request from another launch: %s", line.substr(0, 80).c_str());
+        answer("unknown");
+        return;
+    }
+    answer("ok");
+    emit actionRequested(found->action);
 }
 
 bool SingleInstance::claim()
 {
     m_lockFd = open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd >= 0 && flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
-        // The lock is ours, so a socket left here belongs to an instance that died.
-        QLocalServer::removeServer(m_socketPath);
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (!m_server->listen(m_socketPath))
+        // The lock is ours, so a socket left here belongs to an instance that died: listening
+        // replaces it.
+        m_server = new LocalLineServer(
+            [this](const std::string& line, const Answer& answer) { handleRequest(line, answer); }, this);
+        const Status listening = m_server->listen(QFile::encodeName(m_socketPath).toStdString());
+        if (!listening)
             instanceLog().error("Cannot listen for later launches: %s",
-                                m_server->errorString().toUtf8().constData());
-        connect(m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(*socket); });
-            }
-        });
+                                listening.error().description.c_str());
         return true;
     }
 
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (socket.waitForConnected(2000)) {
-        socket.write("activate\n");
-        socket.waitForBytesWritten(2000);
-        socket.disconnectFromServer();
-    }
+    (void)exchangeLocalLine(QFile::encodeName(m_socketPath).toStdString(), "activate", false, requestTimeout);
     return false;
 }
 

@@ -4,13 +4,14 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
-
-class QLocalServer;
-class QLocalSocket;
+#include <string_view>
 
 namespace brimla {
+
+class LocalLineServer;
 
 // One instance per user and display. The first launch holds a lock file and listens on a local
 // socket beside it; a later launch finds the lock taken, tells the first through the socket and
@@ -42,12 +43,13 @@ signals:
     void actionRequested(brimla::SingleInstance::Action action);
 
 private:
-    void readRequests(QLocalSocket& socket);
+    using Answer = std::function<void(std::string_view)>;
+    void handleRequest(const std::string& line, const Answer& answer);
 
     QString m_lockPath;
     QString m_socketPath;
     int m_lockFd = -1;
-    QLocalServer* m_server = nullptr;
+    LocalLineServer* m_server = nullptr;
 };
 
 } // namespace brimla

@@ -185,12 +185,35 @@ template <typename InClass> std::string_view trim(std::string_view utf8, InClass
     return utf8.substr(begin, end - begin);
 }
 
+// Calls `onEnd` with the end of each character of ASCII text, found without ICU, for as long as it
+// returns true. Each byte is a character of its own but for CR LF, which is one (the
+// grapheme-cluster rules GB3 to GB5 and GB999: no ASCII character extends or joins another). Key
+// names, titles and short labels are mostly ASCII, and ICU's break rules and their data would
+// otherwise be loaded for them alone.
+template <typename OnEnd> void forEachAsciiGraphemeEnd(std::string_view ascii, OnEnd onEnd)
+{
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+        if (ascii[i] == '\r' && i + 1 < ascii.size() && ascii[i + 1] == '\n')
+            ++i;
+        if (!onEnd(i + 1))
+            return;
+    }
+}
+
 } // namespace
 
 std::size_t graphemeCount(std::string_view utf8)
 {
     if (utf8.empty())
         return 0;
+    if (isAscii(utf8)) {
+        std::size_t count = 0;
+        forEachAsciiGraphemeEnd(utf8, [&count](std::size_t) {
+            ++count;
+            return true;
+        });
+        return count;
+    }
     GraphemeWalker walker(utf8);
     std::size_t count = 0;
     while (walker.next() != icu::BreakIterator::DONE)
@@ -203,6 +226,13 @@ std::vector<std::size_t> graphemeEnds(std::string_view utf8)
     std::vector<std::size_t> ends;
     if (utf8.empty())
         return ends;
+    if (isAscii(utf8)) {
+        forEachAsciiGraphemeEnd(utf8, [&ends](std::size_t end) {
+            ends.push_back(end);
+            return true;
+        });
+        return ends;
+    }
     GraphemeWalker walker(utf8);
     for (int32_t boundary = walker.next(); boundary != icu::BreakIterator::DONE; boundary = walker.next())
         ends.push_back(static_cast<std::size_t>(boundary));
@@ -213,8 +243,16 @@ std::string graphemePrefix(std::string_view utf8, std::size_t count)
 {
     if (utf8.empty() || count == 0)
         return {};
-    GraphemeWalker walker(utf8);
     std::size_t end = 0;
+    if (isAscii(utf8)) {
+        std::size_t taken = 0;
+        forEachAsciiGraphemeEnd(utf8, [&](std::size_t boundary) {
+            end = boundary;
+            return ++taken < count;
+        });
+        return std::string(utf8.substr(0, end));
+    }
+    GraphemeWalker walker(utf8);
     for (std::size_t taken = 0; taken < count; ++taken) {
         const int32_t boundary = walker.next();
         if (boundary == icu::BreakIterator::DONE)
@@ -282,6 +320,27 @@ bool containsSpaceOrNewline(std::string_view utf8)
             return true;
     }
     return false;
+}
+
+std::string collapseSpacesAndNewlines(std::string_view utf8)
+{
+    std::string collapsed;
+    collapsed.reserve(utf8.size());
+    bool inRun = false;
+    std::size_t offset = 0;
+    while (offset < utf8.size()) {
+        const std::size_t start = offset;
+        if (isAsciiFastSpaceOrNewline(nextScalar(utf8, offset))) {
+            if (!inRun)
+                collapsed += ' ';
+            inRun = true;
+        } else {
+            // Ill-formed bytes read as U+FFFD, which is no space: they are kept as they are.
+            collapsed.append(utf8.substr(start, offset - start));
+            inRun = false;
+        }
+    }
+    return collapsed;
 }
 
 char32_t decodeUTF8(std::string_view utf8, std::size_t& offset)
@@ -372,6 +431,12 @@ std::string toLower(std::string_view utf8)
 
 std::string toUpper(std::string_view utf8)
 {
+    if (isAscii(utf8)) {
+        std::string uppered(utf8);
+        std::transform(uppered.begin(), uppered.end(), uppered.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+        return uppered;
+    }
     icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     text.toUpper(icu::Locale::getRoot());

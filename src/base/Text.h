@@ -41,6 +41,10 @@ std::string_view trimLineBreaks(std::string_view utf8);
 // True when any character of the text belongs to "spaces and newlines".
 bool containsSpaceOrNewline(std::string_view utf8);
 
+// Each run of "spaces and newlines" becomes one space; every other byte stays as it is. The same
+// as replacing the ICU pattern "\s+" with " ", without ICU's pattern engine.
+std::string collapseSpacesAndNewlines(std::string_view utf8);
+
 // Decodes one scalar at `offset` (which must be inside the text) and advances it; an ill-formed
 // sequence yields U+FFFD and advances past that sequence, at least one byte.
 char32_t decodeUTF8(std::string_view utf8, std::size_t& offset);

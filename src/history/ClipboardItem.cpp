@@ -1,6 +1,5 @@
 #include "history/ClipboardItem.h"
 
-#include "base/Regex.h"
 #include "base/RelativeDateFormatter.h"
 #include "base/Text.h"
 
@@ -58,11 +57,8 @@ std::string ClipboardItem::displayTitle() const
 {
     if (contentType == ClipboardContentType::image)
         return "Image";
-    static const Regex whitespaceRuns("\\s+");
     const std::string text = textContent.value_or("");
-    const std::string_view trimmed = text::trimSpacesAndNewlines(text);
-    // A linear pattern; should ICU still give up, the title keeps its runs rather than failing.
-    const std::string collapsed = whitespaceRuns.replaceAll(trimmed, " ").value_or(std::string(trimmed));
+    const std::string collapsed = text::collapseSpacesAndNewlines(text::trimSpacesAndNewlines(text));
     if (text::graphemeCount(collapsed) > titleLength)
         return text::graphemePrefix(collapsed, titleLength) + "\u2026";
     return collapsed;

@@ -46,5 +46,8 @@ public:
 
 // Gives a label (or any widget drawing text) this text colour through its palette.
 void setTextColour(QWidget& widget, const QColor& colour);
+// Fills the widget with this colour through its palette. A style sheet would do the same, but it
+// brings Qt's style-sheet style and CSS parser into the process for one coloured line.
+void setFillColour(QWidget& widget, const QColor& colour);
 
 } // namespace brimla

@@ -79,8 +79,7 @@ void KeyablePanel::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) {
         // The separator and the detail line take their colours from the new appearance.
         if (auto* separator = findChild<QWidget*>(QStringLiteral("separator")))
-            separator->setStyleSheet(QStringLiteral("background:%1;")
-                                         .arg(Palette::border().resolve(palette()).name(QColor::HexArgb)));
+            setFillColour(*separator, Palette::border().resolve(palette()));
         if (auto* detail = findChild<QWidget*>(QStringLiteral("detail")))
             setTextColour(*detail, Palette::detailText().resolve(palette()));
         update();
@@ -194,17 +193,15 @@ void PickerPanel::build(const PickerContent& content, PickerEvents& events)
         empty->setAlignment(Qt::AlignCenter);
         QColor tertiary = window->palette().color(QPalette::WindowText);
         tertiary.setAlphaF(0.3f);
-        empty->setStyleSheet(QStringLiteral("color:%1;").arg(tertiary.name(QColor::HexArgb)));
+        setTextColour(*empty, tertiary);
         empty->setGeometry(16, 8, 368, 28);
     }
 
     // The separator, the two chip rows and the detail line keep their distance from the bottom.
     auto* separator = new QWidget(window);
     separator->setGeometry(8, height - 88 - 1, 384, 1);
-    separator->setAutoFillBackground(false);
     separator->setObjectName("separator");
-    separator->setStyleSheet(QStringLiteral("background:%1;")
-                                 .arg(Palette::border().resolve(window->palette()).name(QColor::HexArgb)));
+    setFillColour(*separator, Palette::border().resolve(window->palette()));
 
     // A row is laid out as the layout says; where the desktop's font is wider than the one the layout
     // was drawn for, the row's texts shrink in steps until the row fits between the insets.

@@ -2,9 +2,11 @@
 
 #include "base/Base64.h"
 #include "support/DesktopSupport.h"
+#include "support/FakeProviderServer.h"
 #include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/TestSession.h"
 
 #include <csignal>
 #include <filesystem>
@@ -35,6 +37,12 @@ std::optional<long> xcbReaderWakeUps(qint64 pid)
             return slices;
     }
     return std::nullopt;
+}
+
+// Whether the process has a shared library of that name mapped.
+bool mapsLibrary(qint64 pid, const std::string& name)
+{
+    return test::readFile("/proc/" + std::to_string(pid) + "/maps").find("/" + name) != std::string::npos;
 }
 
 class AppDesktopTest : public ::testing::Test {
@@ -292,6 +300,55 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
         &std::free);
     EXPECT_EQ(refused, nullptr);
     xcb_disconnect(other);
+}
+
+// libcurl, libsecret and their chains of TLS, Kerberos and GIO libraries, libxml2 and stb stay out
+// of the process until they are needed; the first AI action loads libcurl and libsecret, reads the
+// key from the keyring and asks the model.
+TEST_F(AppDesktopTest, LoadsTheNetworkAndKeyringLibrariesOnlyWhenNeeded)
+{
+    if (!test::insideTestSession())
+        FAIL() << "run inside scripts/desktop-session.sh, never against a real keyring";
+    test::FakeProviderServer provider;
+    const nlohmann::json answer{
+        {"content",
+         {{{"type", "text"}, {"text", R"({"columns": ["city", "people"], "rows": [["Oslo", "700000"]]})"}}}},
+        {"stop_reason", "end_turn"}};
+    provider.setReply({200, answer.dump()});
+    const auto stored =
+        test::runProcess({test::builtProgram("src/brimla"), "ai", "key", "set", "anthropic"}, "sk-lazy\n");
+    ASSERT_EQ(stored.exitStatus, 0) << stored.err;
+    environment["BRIMLA_ANTHROPIC_BASE_URL"] = QString::fromStdString(provider.baseURL());
+    environment["no_proxy"] = "*";
+
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
+        << app->standardError();
+    ChildProcess xclip("xclip", {"-quiet", "-selection", "clipboard"});
+    xclip.writeToInput("Oslo has 700000 people");
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5));
+    // Idle with a history: nothing has read HTML, prepared a picture or asked a model yet.
+    for (const char* library : {"libcurl.so", "libgnutls.so", "libsecret-1.so", "libgio-2.0.so",
+                                "libQt6Network.so", "libgssapi_krb5.so", "libxml2.so", "libstb.so"})
+        EXPECT_FALSE(mapsLibrary(app->pid(), library)) << library;
+
+    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "ctrl+alt+v"}));
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Picker on screen"); })) << app->standardError();
+    // The base URL from the environment is checked with libcurl's parser as the picker starts;
+    // the keyring is not read before an action needs a key.
+    for (const char* library : {"libsecret-1.so", "libgio-2.0.so", "libQt6Network.so"})
+        EXPECT_FALSE(mapsLibrary(app->pid(), library)) << library;
+
+    test::spin(0.3); // the panel has the keyboard
+    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "alt+j"}));
+    ASSERT_TRUE(waitUntil([&] { return provider.requests().size() == 1; }, 10)) << app->standardError();
+    EXPECT_EQ(provider.requests()[0].header("x-api-key"), "sk-lazy");
+    EXPECT_TRUE(mapsLibrary(app->pid(), "libcurl.so"));
+    EXPECT_TRUE(mapsLibrary(app->pid(), "libsecret-1.so"));
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(10), 0);
+    test::runProcess({test::builtProgram("src/brimla"), "ai", "key", "clear", "anthropic"});
 }
 
 } // namespace

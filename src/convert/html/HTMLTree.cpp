@@ -1,16 +1,13 @@
 #include "convert/html/HTMLTree.h"
 
+#include "base/Log.h"
 #include "base/Text.h"
 #include "convert/html/HTMLAttributeLimit.h"
+#include "convert/html/LibXml2Library.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <libxml/HTMLparser.h>
-#include <libxml/HTMLtree.h>
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/tree.h>
 
 namespace brimla {
 
@@ -73,7 +70,26 @@ template <typename Visit> void forEachDescendant(xmlNode* root, Visit visit)
     }
 }
 
-xmlDoc* parseText(std::string_view html)
+const Logger& htmlLog()
+{
+    static const Logger logger("Convert");
+    return logger;
+}
+
+// libxml2, or none, said once in the log, when it cannot be loaded: every document is then empty.
+const LibXml2Library* libxml2()
+{
+    const Result<LibXml2Library>& library = LibXml2Library::shared();
+    if (!library) {
+        static const bool logged =
+            (htmlLog().error("Cannot read HTML: %s", library.error().description.c_str()), true);
+        (void)logged;
+        return nullptr;
+    }
+    return &library.value();
+}
+
+xmlDoc* parseText(const LibXml2Library& library, std::string_view html)
 {
     // Clipboard data often ends with a C string's terminator.
     while (!html.empty() && html.back() == '\0')
@@ -93,8 +109,8 @@ xmlDoc* parseText(std::string_view html)
         return nullptr;
     // The text is decoded already: a character set the document declares is ignored, or text in it
     // would be decoded a second time.
-    return htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                          parseOptions | HTML_PARSE_IGNORE_ENC);
+    return library.readHTMLMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                                  parseOptions | HTML_PARSE_IGNORE_ENC);
 }
 
 } // namespace
@@ -237,18 +253,20 @@ HTMLNode HTMLNodeRange::last() const
 
 HTMLDocument HTMLDocument::parse(std::string_view html)
 {
-    // libxml2's one-time set-up is not safe to race, and conversions run on worker threads.
-    static const bool initialised = (xmlInitParser(), true);
-    (void)initialised;
-    xmlDoc* doc = parseText(html);
+    const LibXml2Library* library = libxml2();
+    if (!library)
+        return HTMLDocument(nullptr); // its root is a null node: every query on it is empty
+    xmlDoc* doc = parseText(*library, html);
     if (!doc)
-        doc = htmlNewDocNoDtD(nullptr, nullptr);
+        doc = library->newHTMLDocNoDTD(nullptr, nullptr);
     return HTMLDocument(doc);
 }
 
 int HTMLDocument::maxDepth()
 {
-    return static_cast<int>(xmlParserMaxDepth);
+    // Without libxml2 there is no tree to be deep: its default then.
+    const LibXml2Library* library = libxml2();
+    return library ? static_cast<int>(*library->parserMaxDepth) : 256;
 }
 
 HTMLDocument::~HTMLDocument() = default;
@@ -261,7 +279,8 @@ HTMLNode HTMLDocument::root() const
 
 void HTMLDocument::Deleter::operator()(_xmlDoc* doc) const
 {
-    xmlFreeDoc(doc);
+    // Only documents libxml2 made come here, so it is loaded.
+    LibXml2Library::shared()->freeDoc(doc);
 }
 
 } // namespace brimla

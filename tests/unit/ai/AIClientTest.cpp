@@ -1,5 +1,6 @@
 #include "ai/AIClient.h"
 
+#include "ai/CurlLibrary.h"
 #include "ai/GeminiClient.h"
 #include "base/ManualMainQueue.h"
 #include "unit/ai/AITestSupport.h"
@@ -191,6 +192,30 @@ TEST(AIEndpointsTest, plainHTTPOnlyForLoopbackAndNoPath)
                       AIResult<std::string>(TransportError{"BRIMLA_OPENAI_BASE_URL: " + c.reason}));
         EXPECT_EQ(endpoints.baseURL(AIProvider::anthropic),
                   AIResult<std::string>("https://api.anthropic.com"));
+    }
+}
+
+// libcurl is loaded at run time: a missing library or function is said in words, naming which.
+TEST(CurlLibraryTest, loadsTheSystemLibcurlAndNamesWhatIsMissing)
+{
+    const Result<CurlLibrary>& system = CurlLibrary::shared();
+    ASSERT_TRUE(system) << system.error().description;
+    EXPECT_EQ(std::string(system->easyStrerror(CURLE_OK)), "No error");
+    EXPECT_EQ(&CurlLibrary::shared(), &system);
+
+    const std::vector<std::pair<const char*, std::string>> table{
+        {"libcurl-absent.so.4",
+         "libcurl could not be loaded: libcurl-absent.so.4: cannot open shared object file: No such file or "
+         "directory"},
+        // A library that is there but is not libcurl.
+        {"libm.so.6", "undefined symbol: curl_global_init"},
+    };
+    for (const auto& [file, reason] : table) {
+        SCOPED_TRACE(file);
+        const Result<CurlLibrary> loaded = CurlLibrary::load(file);
+        ASSERT_FALSE(loaded);
+        EXPECT_THAT(loaded.error().description, testing::StartsWith("libcurl could not be loaded: "));
+        EXPECT_THAT(loaded.error().description, HasSubstr(reason));
     }
 }
 

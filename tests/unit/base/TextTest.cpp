@@ -1,12 +1,18 @@
 #include "base/Text.h"
 
+#include "base/Regex.h"
+
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <vector>
 
 namespace brimla::text {
@@ -59,6 +65,63 @@ TEST(TextTest, CharacterEndsAreByteOffsets)
     EXPECT_EQ(graphemeEnds("e\u0301x"), (Ends{3, 4}));
     EXPECT_EQ(graphemeEnds("\u00e6\r\n\u4e2d"), (Ends{2, 4, 7}));
     EXPECT_EQ(graphemeEnds("a\xff"), (Ends{1, 2}));
+}
+
+// ICU's character boundaries and upper case, called directly: the referee of the ASCII paths,
+// which answer without ICU.
+std::vector<std::size_t> icuGraphemeEnds(std::string_view utf8)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+    iterator->setText(text, status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    std::vector<std::size_t> ends;
+    iterator->first();
+    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next())
+        ends.push_back(static_cast<std::size_t>(end));
+    utext_close(text);
+    return ends;
+}
+
+std::string icuUpper(std::string_view utf8)
+{
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    std::string upper;
+    text.toUpper(icu::Locale::getRoot()).toUTF8String(upper);
+    return upper;
+}
+
+TEST(TextTest, AsciiCharactersAndUpperCaseAgreeWithICU)
+{
+    std::string everyAscii;
+    for (int c = 0; c < 0x80; ++c)
+        everyAscii += static_cast<char>(c);
+    EXPECT_EQ(toUpper(everyAscii), icuUpper(everyAscii));
+    EXPECT_EQ(graphemeEnds(everyAscii), icuGraphemeEnds(everyAscii));
+
+    // Random ASCII with CR, LF and other control characters, where the break rules differ.
+    const std::vector<std::string> pieces = {"a", "Z", " ", "\r", "\n", "\t", "\x01", "\x7f", "~", "\r\n"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 10)(random);
+        for (std::size_t i = 0; i < count; ++i)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        const std::vector<std::size_t> ends = icuGraphemeEnds(text);
+        ASSERT_EQ(graphemeEnds(text), ends) << testing::PrintToString(text);
+        ASSERT_EQ(graphemeCount(text), ends.size()) << testing::PrintToString(text);
+        for (std::size_t taken = 0; taken <= ends.size() + 1; ++taken) {
+            const std::size_t whole = std::min(taken, ends.size());
+            const std::size_t end = whole == 0 ? 0 : ends[whole - 1];
+            ASSERT_EQ(graphemePrefix(text, taken), text.substr(0, end)) << testing::PrintToString(text);
+        }
+    }
+    // Text beyond ASCII still takes the full rules.
+    EXPECT_EQ(toUpper("stra\u00dfe"), "STRASSE");
+    EXPECT_EQ(toUpper("i\u0307"), "I\u0307");
 }
 
 TEST(TextTest, LowerCaseIsTheSameInEveryLocale)
@@ -213,6 +276,26 @@ TEST(TextTest, FindsSpacesAndNewlinesAnywhere)
     EXPECT_TRUE(containsSpaceOrNewline("a\u00A0b"));
     EXPECT_TRUE(containsSpaceOrNewline("ab\u2029"));
     EXPECT_TRUE(containsSpaceOrNewline("\xff\n"));
+}
+
+// Collapsing by hand against the ICU pattern it stands for, on generated text with every kind of
+// space and line break, characters that are not white space, and ill-formed bytes.
+TEST(TextTest, CollapsingSpacesAgreesWithTheICUPattern)
+{
+    const Regex whiteSpaceRuns("\\s+");
+    const std::vector<std::string> pieces = {
+        " ",      "\t",     "\n",     "\r\n",   "\v",     "\f", "\u0085", "\u00A0", "\u1680",   "\u2007",
+        "\u2028", "\u202F", "\u3000", "\u200B", "\u180E", "x",  "\u00e9", "\xFF",   "\xE3\x80", "\x80",
+    };
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t count = std::uniform_int_distribution<std::size_t>(0, 8)(random);
+        for (std::size_t i = 0; i < count; ++i)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        ASSERT_EQ(collapseSpacesAndNewlines(text), whiteSpaceRuns.replaceAll(text, " ").value())
+            << testing::PrintToString(text);
+    }
 }
 
 TEST(TextTest, DecodesWellFormedAndReplacesIllFormedSequences)

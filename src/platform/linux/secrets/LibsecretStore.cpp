@@ -2,8 +2,7 @@
 
 #include "base/ApplicationID.h"
 #include "base/Log.h"
-
-#include <libsecret/secret.h>
+#include "platform/linux/secrets/LibsecretLibrary.h"
 
 namespace brimla {
 
@@ -34,12 +33,20 @@ const SecretSchema* schema()
 }
 
 // The failure libsecret reported, logged and freed.
-Error failure(GError* error, const char* action, const std::string& account)
+Error failure(const LibsecretLibrary& secret, GError* error, const char* action, const std::string& account)
 {
     keychainLog().error("Could not %s the key of %s: %s", action, account.c_str(), error->message);
     Error reason{std::string("could not ") + action + " the key of " + account + ": " + error->message};
-    g_error_free(error);
+    secret.errorFree(error);
     return reason;
+}
+
+// libsecret itself could not be loaded: logged and said as such a failure.
+Error unavailable(const Error& loading, const char* action, const std::string& account)
+{
+    keychainLog().error("Could not %s the key of %s: %s", action, account.c_str(),
+                        loading.description.c_str());
+    return Error{std::string("could not ") + action + " the key of " + account + ": " + loading.description};
 }
 
 } // namespace
@@ -47,14 +54,19 @@ Error failure(GError* error, const char* action, const std::string& account)
 Result<std::optional<std::string>> LibsecretStore::lookup(std::string_view account)
 {
     const std::string name(account);
+    const Result<LibsecretLibrary>& library = LibsecretLibrary::shared();
+    if (!library)
+        return unavailable(library.error(), "read", name);
+    const LibsecretLibrary& secretService = library.value();
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "account", name.c_str(), nullptr);
+    gchar* secret =
+        secretService.passwordLookupSync(schema(), nullptr, &error, "account", name.c_str(), nullptr);
     if (error)
-        return failure(error, "read", name);
+        return failure(secretService, error, "read", name);
     if (!secret)
         return std::optional<std::string>();
     std::optional<std::string> result(secret);
-    secret_password_free(secret); // wipes the copy libsecret made
+    secretService.passwordFree(secret); // wipes the copy libsecret made
     return result;
 }
 
@@ -63,12 +75,16 @@ Status LibsecretStore::store(std::string_view account, std::string_view secret)
     const std::string name(account);
     const std::string label = "Brimla Clipboard: " + name;
     const std::string value(secret);
+    const Result<LibsecretLibrary>& library = LibsecretLibrary::shared();
+    if (!library)
+        return unavailable(library.error(), "store", name);
+    const LibsecretLibrary& secretService = library.value();
     GError* error = nullptr;
     const gboolean stored =
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
-                                   &error, "account", name.c_str(), nullptr);
+        secretService.passwordStoreSync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
+                                        nullptr, &error, "account", name.c_str(), nullptr);
     if (error)
-        return failure(error, "store", name);
+        return failure(secretService, error, "store", name);
     if (!stored)
         return Error{"could not store the key of " + name};
     return Status::success();
@@ -77,11 +93,15 @@ Status LibsecretStore::store(std::string_view account, std::string_view secret)
 Status LibsecretStore::clear(std::string_view account)
 {
     const std::string name(account);
+    const Result<LibsecretLibrary>& library = LibsecretLibrary::shared();
+    if (!library)
+        return unavailable(library.error(), "remove", name);
+    const LibsecretLibrary& secretService = library.value();
     GError* error = nullptr;
     // False without an error just means there was nothing to remove.
-    secret_password_clear_sync(schema(), nullptr, &error, "account", name.c_str(), nullptr);
+    secretService.passwordClearSync(schema(), nullptr, &error, "account", name.c_str(), nullptr);
     if (error)
-        return failure(error, "remove", name);
+        return failure(secretService, error, "remove", name);
     return Status::success();
 }
 
