@@ -189,7 +189,7 @@ TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
 
 TEST_F(PasteboardDesktopTest, ReadsThePrimarySelectionAsTheSelectedText)
 {
-    QtAccessibility accessibility;
+    QtAccessibility accessibility(workspace);
     auto selection = xclipCopy("selected words", "primary");
     EXPECT_TRUE(waitUntil([&] { return accessibility.selectedText() == "selected words"; }));
     EXPECT_TRUE(accessibility.isTrusted());
