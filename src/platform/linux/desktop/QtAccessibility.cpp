@@ -14,6 +14,17 @@ namespace {
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+// Waits for a reply and frees its error, if any, which would otherwise go to the connection's event
+// queue.
+template <class T, class Cookie, class Read>
+Reply<T> replyTo(xcb_connection_t* connection, Cookie cookie, Read read)
+{
+    xcb_generic_error_t* error = nullptr;
+    Reply<T> reply(read(connection, cookie, &error), &std::free);
+    std::free(error);
+    return reply;
+}
+
 } // namespace
 
 // The X client a window was made by: its process when the server knows it (a local client), and
@@ -42,8 +53,8 @@ QtAccessibility::Client QtAccessibility::clientOf(unsigned window) const
         m_resourceExtension = 0;
         const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
         if (extension && extension->present) {
-            Reply<xcb_res_query_version_reply_t> version(
-                xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr), &std::free);
+            const auto version = replyTo<xcb_res_query_version_reply_t>(c, xcb_res_query_version(c, 1, 2),
+                                                                        xcb_res_query_version_reply);
             // Client ids came with version 1.2.
             if (version && (version->server_major > 1 || version->server_minor >= 2))
                 m_resourceExtension = 1;
@@ -54,8 +65,9 @@ QtAccessibility::Client QtAccessibility::clientOf(unsigned window) const
         return client;
     const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_CLIENT_XID |
                                                     XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    Reply<xcb_res_query_client_ids_reply_t> reply(
-        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr), &std::free);
+    // A window that is gone answers with an error, and so no client.
+    const auto reply = replyTo<xcb_res_query_client_ids_reply_t>(c, xcb_res_query_client_ids(c, 1, &spec),
+                                                                 xcb_res_query_client_ids_reply);
     if (!reply)
         return client;
     for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem;
@@ -77,8 +89,8 @@ bool QtAccessibility::primaryBelongsToFrontApplication() const
     if (!front || !x11.isValid())
         return false;
     xcb_connection_t* c = x11.connection();
-    Reply<xcb_get_selection_owner_reply_t> owned(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr), &std::free);
+    const auto owned = replyTo<xcb_get_selection_owner_reply_t>(
+        c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), xcb_get_selection_owner_reply);
     if (!owned || owned->owner == XCB_NONE)
         return false;
     const auto frontWindow = static_cast<unsigned>(front->windowIdentifier());
