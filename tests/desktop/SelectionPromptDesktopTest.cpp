@@ -33,6 +33,8 @@
 #include "ui/HUDWindow.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
 #include <csignal>
@@ -229,8 +231,8 @@ TEST_F(SelectionPromptDesktopTest, NothingSelectedLeavesTheClipboardAsItWasInEve
     xdotool({"key", "ctrl+alt+a"});
     ASSERT_TRUE(waitUntil([&] { return hud.shown("Select some text first"); }));
     EXPECT_FALSE(controller.isRunning());
-    // What is offered now is this process's copy: the owner left when it lost the clipboard.
-    EXPECT_EQ(owner.waitForExit(5), 0);
+    // What is offered now is this process's copy of it.
+    EXPECT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
     EXPECT_EQ(selection("clipboard"), "Kept as it was");
     EXPECT_EQ(selection("clipboard", "text/html"), html);
     EXPECT_EQ(selection("clipboard", "image/png"), png.toStdString());
