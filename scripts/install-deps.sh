@@ -11,9 +11,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 libcpp-httplib-dev
   # desktop application: Qt 6 (its Gui CMake package needs the OpenGL headers of libgl-dev), TIFF
-  # and other image plugins, X11 (xcb, XTest, key symbols, xkbcommon), the Secret Service client
+  # and other image plugins, X11 (xcb, XTest, key symbols, X-Resource, xkbcommon), the Secret Service client
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-res0-dev libxkbcommon-dev libxkbcommon-x11-dev
   libsecret-1-dev
   # the private desktop of scripts/desktop-session.sh and the X clients desktop tests drive
   xvfb openbox trayer dbus-x11 gnome-keyring libsecret-tools xdotool xclip xterm x11-utils x11-xkb-utils

@@ -17,6 +17,7 @@
 #include "paste/LastActiveApp.h"
 #include "picker/ClipboardPickerController.h"
 #include "picker/TaskRunner.h"
+#include "platform/linux/desktop/QtAccessibility.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/QtPasteboard.h"
 #include "platform/linux/desktop/X11HotkeyService.h"
@@ -28,6 +29,7 @@
 #include "platform/linux/files/XDGAutostart.h"
 #include "platform/linux/files/XDGPaths.h"
 #include "platform/linux/secrets/LibsecretStore.h"
+#include "selection/SelectionPromptController.h"
 #include "settings/SettingsModel.h"
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"
@@ -144,6 +146,9 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     m_pickerHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::pickerID, [this] {
         return ShortcutStore::load(*m_settings, shortcut_key::picker, default_shortcut::picker);
     });
+    m_selectionHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::selectionID, [this] {
+        return ShortcutStore::load(*m_settings, shortcut_key::selection, default_shortcut::selection);
+    });
     m_lastActiveApp = std::make_unique<LastActiveApp>(*m_workspace, *m_queue);
     m_paster = std::make_unique<FrontAppPaster>(*m_workspace, *m_keys, *m_queue, m_hud->controller);
 
@@ -189,6 +194,7 @@ AppDelegate::~AppDelegate()
     m_pickerPanel.reset();
     m_menuBar.reset();
     m_historyWindow.reset();
+    m_selectionPrompt.reset();
     m_pickerParts.reset();
 }
 
@@ -206,6 +212,9 @@ HUD& AppDelegate::hud()
 
 void AppDelegate::didFinishLaunching()
 {
+    // The selection prompt's shortcut comes first, as the application is about to finish launching.
+    m_selectionHotkey->onTrigger = [this] { askAboutSelection(); };
+    m_selectionHotkey->registerHotkey();
     m_settings->registerDefaults(
         {{std::string(ClipboardMonitor::maxHistoryItemsKey), defaultMaxHistoryItems}});
     m_lastActiveApp->start();
@@ -333,6 +342,7 @@ void AppDelegate::willTerminate()
     m_monitor->stop();
     m_ocrHotkey->unregister();
     m_pickerHotkey->unregister();
+    m_selectionHotkey->unregister();
     m_lastActiveApp->stop();
     appLog().info("Stopped");
 }
@@ -352,7 +362,7 @@ void AppDelegate::showSettings()
              m_pickerHotkey.get()},
             {"Capture text (OCR)", std::string(shortcut_key::ocr), default_shortcut::ocr, m_ocrHotkey.get()},
             {"Ask AI about selection", std::string(shortcut_key::selection), default_shortcut::selection,
-             nullptr},
+             m_selectionHotkey.get()},
         };
         m_settingsModel = std::make_unique<SettingsModel>(
             SettingsModel::Services{*m_settings, parts.keychain, parts.aiClient, parts.aiWork, *m_autostart,
@@ -368,7 +378,17 @@ void AppDelegate::showSettings()
 
 void AppDelegate::askAboutSelection()
 {
-    appLog().info("Ask about selection requested; the selection prompt is not built yet");
+    appLog().info("Ask about selection requested");
+    if (!m_selectionPrompt) {
+        PickerParts& parts = pickerParts();
+        m_accessibility = std::make_unique<QtAccessibility>(*m_workspace);
+        m_selectionPrompt = std::make_unique<SelectionPromptController>(
+            SelectionPromptController::Services{*m_pasteboard, *m_accessibility, *m_workspace, *m_keys,
+                                                *m_queue, m_hud->controller, *m_paster, *m_settings,
+                                                parts.keychain, parts.aiClient, parts.aiWork},
+            m_monitor.get());
+    }
+    m_selectionPrompt->trigger();
 }
 
 void AppDelegate::anotherLaunch()

@@ -21,7 +21,9 @@ class HUD;
 class HistoryStore;
 class Keychain;
 class PickerPanel;
+class QtAccessibility;
 class SecretStore;
+class SelectionPromptController;
 class SettingsModel;
 class SettingsWindow;
 class XDGAutostart;
@@ -41,7 +43,8 @@ class XTestKeyEventPoster;
 
 // The application shell: creates the long-lived objects, opens the history store (setting aside
 // one that cannot be opened), starts the clipboard monitor and the front-application tracker,
-// shows the tray icon, registers the OCR and picker shortcuts, and shuts them down in order at exit.
+// shows the tray icon, registers the OCR, picker and selection-prompt shortcuts, and shuts them down
+// in order at exit.
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
@@ -74,16 +77,18 @@ public:
     void showPicker();
     // The tray icon's: drops the history window down beside the icon, or closes it when it is open.
     void toggleHistoryWindow();
+    // The selection prompt's: the selected text to the AI, the answer in its place.
+    void askAboutSelection();
     // From the history window's "Settings" and the tray icon's menu.
     void showSettings();
-    // Until the capture and the selection prompt exist, these only say in the log that they ran.
+    // Until the capture exists, this only says in the log that it ran.
     void startCapture();
-    void askAboutSelection();
 
     ClipboardMonitor& monitor() { return *m_monitor; }
     LastActiveApp& lastActiveApp() { return *m_lastActiveApp; }
     HotkeyManager& ocrHotkey() { return *m_ocrHotkey; }
     HotkeyManager& pickerHotkey() { return *m_pickerHotkey; }
+    HotkeyManager& selectionHotkey() { return *m_selectionHotkey; }
     FrontAppPaster& paster() { return *m_paster; }
     HistoryStore* store() { return m_store.get(); }
     HUD& hud();
@@ -96,6 +101,8 @@ public:
     HistoryWindow* historyWindow() { return m_historyWindow.get(); }
     // Created by the first showSettings().
     SettingsWindow* settingsWindow() { return m_settingsWindow.get(); }
+    // Created by the first askAboutSelection().
+    SelectionPromptController* selectionPrompt() { return m_selectionPrompt.get(); }
 
 signals:
     void quitRequested();
@@ -128,6 +135,7 @@ private:
     std::unique_ptr<ClipboardMonitor> m_monitor;
     std::unique_ptr<HotkeyManager> m_ocrHotkey;
     std::unique_ptr<HotkeyManager> m_pickerHotkey;
+    std::unique_ptr<HotkeyManager> m_selectionHotkey;
     std::unique_ptr<LastActiveApp> m_lastActiveApp;
     std::unique_ptr<FrontAppPaster> m_paster;
     std::string m_storeError;
@@ -141,6 +149,8 @@ private:
     std::unique_ptr<PickerPanel> m_pickerPanel;
     std::unique_ptr<MenuBarView> m_menuBar;
     std::unique_ptr<HistoryWindow> m_historyWindow;
+    std::unique_ptr<QtAccessibility> m_accessibility;
+    std::unique_ptr<SelectionPromptController> m_selectionPrompt;
     bool m_watchingStore = false;
     std::unique_ptr<XDGAutostart> m_autostart;
     std::unique_ptr<SettingsModel> m_settingsModel;

@@ -68,6 +68,9 @@ public:
     void stop();
     bool isRunning() const { return m_running; }
     long lastChangeCount() const { return m_lastChangeCount; }
+    // Takes the clipboard's present change count as seen, so that nothing up to it is recorded: for
+    // an own sequence of writes that moves the count more than once (a copy and its undoing).
+    void setLastChangeCount(long changeCount) { m_lastChangeCount = changeCount; }
 
     // One poll.
     void check();

@@ -3,13 +3,18 @@
 #include "base/Bytes.h"
 #include "base/Result.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brimla {
+
+// One item of the pasteboard: each of its types with its bytes, in the order its owner offers them.
+using PasteboardItem = std::vector<std::pair<std::string, Bytes>>;
 
 // The system clipboard. Called on the main thread only.
 class Pasteboard {
@@ -33,6 +38,15 @@ public:
     // Decodes the image (PNG, TIFF, JPEG, ...) and adds it in the platform's image types; fails, with
     // the pasteboard unchanged, when the bytes do not decode.
     virtual Status writeImage(const Bytes& encodedImage) = 0;
+    // The types of every item on the pasteboard, item by item, named as their owner offers them:
+    // aliases stay apart, so that putting the items back offers each of them again. Empty when the
+    // pasteboard is empty or cannot be read. An X11 selection holds one item at most.
+    virtual std::vector<std::vector<std::string>> itemTypes() const = 0;
+    // The bytes of one type of one item, as offered; none when they cannot be read.
+    virtual std::optional<Bytes> itemData(std::size_t item, std::string_view type) const = 0;
+    // Replaces what is on the pasteboard with these items, all at once, and changes the change count.
+    // Where the pasteboard holds one item, the first is written.
+    virtual Status writeItems(const std::vector<PasteboardItem>& items) = 0;
     // Calls `observer` (on the main thread) every time the change count moves, until replaced by
     // another or an empty one; false when this pasteboard cannot tell, so that it must be polled.
     virtual bool observeChanges(std::function<void()> observer)

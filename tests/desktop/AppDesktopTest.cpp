@@ -240,8 +240,9 @@ TEST_F(AppDesktopTest, WaitsSilentlyForATrayThatComesLaterAndDocksInIt)
         << *tree;
 }
 
-// The OCR and picker shortcuts are registered at start-up and given back at exit; every shortcut's
-// action can be asked for from outside, once per request, and the request fails without an instance.
+// The OCR, picker and selection-prompt shortcuts are registered at start-up and given back at exit;
+// every shortcut's action can be asked for from outside, once per request, and the request fails
+// without an instance.
 TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
 {
     const auto request = [&](const char* option) {
@@ -267,6 +268,7 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
     EXPECT_TRUE(logged(*app, "Registered hotkey id=1: \u2325\u2318O (keyCode=31, mods=2304)"))
         << app->standardError();
     EXPECT_TRUE(logged(*app, "Registered hotkey id=2: \u2325\u2318V (keyCode=9, mods=2304)"));
+    EXPECT_TRUE(logged(*app, "Registered hotkey id=3: \u2325\u2318A (keyCode=0, mods=2304)"));
 
     EXPECT_EQ(request("--picker").first, 0);
     EXPECT_TRUE(waitUntil([&] { return logged(*app, "Showing the picker"); })) << app->standardError();

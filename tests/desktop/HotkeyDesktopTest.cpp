@@ -235,6 +235,19 @@ TEST_F(OwnChordsDesktopTest, OwnChordsAreNeverTakenAndAPasteRightAfterAShortcutA
     test::spin(0.3);
     EXPECT_EQ(pastes, 1) << "a synthetic paste must not set the shortcut off again";
     EXPECT_EQ(test::readFile(target.output), "lim[1]");
+
+    // And while the user still holds the shortcut's letter, which is the chord's own key here: the
+    // server takes a press of a key that is down for a repeat, which it drops where keys do not
+    // repeat, so the key is let go of first.
+    xdotool({"keydown", "ctrl+alt+v"});
+    const bool arrivedWhileLetterHeld =
+        waitUntil([&] { return test::readFile(target.output).find("[2]") != std::string::npos; });
+    xdotool({"keyup", "v"});
+    xdotool({"keyup", "ctrl+alt"});
+    EXPECT_TRUE(arrivedWhileLetterHeld) << test::readFile(target.output);
+    test::spin(0.3);
+    EXPECT_EQ(pastes, 2);
+    EXPECT_EQ(test::readFile(target.output), "lim[1][2]");
     EXPECT_FALSE(hud.isVisible()) << "the paster found the target in front each time";
 }
 

@@ -187,12 +187,35 @@ TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
     EXPECT_EQ(decoded.pixelColor(3, 2), QColor(Qt::red));
 }
 
-TEST_F(PasteboardDesktopTest, ReadsThePrimarySelectionAsTheSelectedText)
+// PRIMARY is the selected text while the application in front owns it, here an xterm whose
+// line is selected with the mouse; once another client takes PRIMARY, nothing is selected.
+TEST_F(PasteboardDesktopTest, ThePrimarySelectionIsTheSelectedTextOnlyWhileTheFrontApplicationOwnsIt)
 {
-    QtAccessibility accessibility;
-    auto selection = xclipCopy("selected words", "primary");
-    EXPECT_TRUE(waitUntil([&] { return accessibility.selectedText() == "selected words"; }));
+    QtAccessibility accessibility(workspace);
     EXPECT_TRUE(accessibility.isTrusted());
+    ChildProcess terminal(
+        "xterm", {"-title", "Selecting", "-e", "sh", "-c", "echo selected in a terminal; exec sleep 60"});
+    std::shared_ptr<RunningApplication> front;
+    ASSERT_TRUE(waitUntil([&] {
+        front = workspace.frontmostApplication();
+        return front && front->processIdentifier() == terminal.pid();
+    })) << "the xterm never came to the front";
+    // A triple click selects the line, once the terminal has drawn it.
+    const QString window = QString::number(front->windowIdentifier());
+    const auto selected = [&] {
+        return accessibility.selectedText().value_or("").starts_with("selected in a terminal");
+    };
+    for (int attempt = 0; attempt < 10 && !selected(); ++attempt) {
+        ASSERT_TRUE(runAndRead("xdotool",
+                               {"mousemove", "--window", window, "20", "8", "click", "--repeat", "3", "1"}));
+        waitUntil(selected, 0.5);
+    }
+    ASSERT_TRUE(selected()) << runAndRead("xclip", {"-o", "-selection", "primary"}).value_or("<none>");
+    EXPECT_TRUE(accessibility.primaryBelongsToFrontApplication());
+
+    auto elsewhere = xclipCopy("selected by another client", "primary");
+    EXPECT_FALSE(accessibility.primaryBelongsToFrontApplication());
+    EXPECT_EQ(accessibility.selectedText(), std::nullopt);
 }
 
 } // namespace

@@ -136,13 +136,14 @@ std::optional<std::string> runAndRead(const QString& program, const QStringList&
 }
 
 PasteTarget startPasteTarget(Workspace& workspace, const std::filesystem::path& folder,
-                             const std::string& title)
+                             const std::string& title, const QStringList& options)
 {
     PasteTarget target;
     target.output = folder / (title + ".txt");
     target.process = std::make_unique<ChildProcess>(
         testHelper("paste-target"), QStringList{"--title", QString::fromStdString(title), "--output",
-                                                QString::fromStdString(target.output.string())});
+                                                QString::fromStdString(target.output.string())} +
+                                        options);
     EXPECT_TRUE(target.process->waitForLine("ready")) << target.process->standardError();
     EXPECT_TRUE(waitUntil([&] {
         target.app = workspace.frontmostApplication();

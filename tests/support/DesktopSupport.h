@@ -67,8 +67,9 @@ struct PasteTarget {
     std::shared_ptr<RunningApplication> app; // as the workspace sees it once it is in front
 };
 // Starts one titled `title`, writing to <folder>/<title>.txt, and waits until it is in front.
+// `options` are more of paste-target's options (--rich, --text TEXT).
 PasteTarget startPasteTarget(Workspace& workspace, const std::filesystem::path& folder,
-                             const std::string& title);
+                             const std::string& title, const QStringList& options = {});
 
 // The widget as it is on screen, saved as build/artifacts/<artifactName> for people to look at.
 QImage screenshot(QWidget& widget, const std::string& artifactName);

@@ -41,6 +41,7 @@ std::optional<std::string> FakePasteboard::string(std::string_view type) const
 void FakePasteboard::clearContents()
 {
     m_flavours.clear();
+    m_furtherItems.clear();
     noteChange();
 }
 
@@ -76,8 +77,54 @@ Status FakePasteboard::writeImage(const Bytes& encodedImage)
     return Error{"the image is neither PNG nor TIFF"};
 }
 
+std::vector<FakePasteboard::Flavours> FakePasteboard::items() const
+{
+    if (m_flavours.empty() && m_furtherItems.empty())
+        return {};
+    std::vector<Flavours> items{m_flavours};
+    items.insert(items.end(), m_furtherItems.begin(), m_furtherItems.end());
+    return items;
+}
+
+std::vector<std::vector<std::string>> FakePasteboard::itemTypes() const
+{
+    std::vector<std::vector<std::string>> types;
+    for (const Flavours& item : items()) {
+        std::vector<std::string>& names = types.emplace_back();
+        for (const auto& [type, bytes] : item)
+            names.push_back(type);
+    }
+    return types;
+}
+
+std::optional<Bytes> FakePasteboard::itemData(std::size_t item, std::string_view type) const
+{
+    const std::vector<Flavours> all = items();
+    if (item >= all.size() || type == m_unreadableType)
+        return std::nullopt;
+    for (const auto& [name, bytes] : all[item]) {
+        if (name == type)
+            return bytes;
+    }
+    return std::nullopt;
+}
+
+Status FakePasteboard::writeItems(const std::vector<PasteboardItem>& items)
+{
+    m_flavours = items.empty() ? Flavours{} : items.front();
+    m_furtherItems.assign(items.size() > 1 ? items.begin() + 1 : items.end(), items.end());
+    noteChange();
+    return Status::success();
+}
+
+void FakePasteboard::writeItemsFromOtherApp(const std::vector<Flavours>& items)
+{
+    (void)writeItems(items);
+}
+
 void FakePasteboard::writeFromOtherApp(const Flavours& flavours)
 {
+    m_furtherItems.clear();
     m_flavours = flavours;
     noteChange();
 }

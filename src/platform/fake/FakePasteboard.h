@@ -24,12 +24,22 @@ public:
     // Accepts PNG and TIFF bytes (known by their signatures) and offers them under their own type;
     // the fake decodes nothing.
     Status writeImage(const Bytes& encodedImage) override;
+    // The flavours are the first item; writeItemsFromOtherApp may add more.
+    std::vector<std::vector<std::string>> itemTypes() const override;
+    std::optional<Bytes> itemData(std::size_t item, std::string_view type) const override;
+    Status writeItems(const std::vector<PasteboardItem>& items) override;
     // Tells of its changes, as the X11 pasteboard does, unless made a pasteboard that must be polled.
     bool observeChanges(std::function<void()> observer) override;
     void setObservable(bool observable) { m_observable = observable; }
 
     // Another application replaces the pasteboard's contents with these flavours, in order.
     void writeFromOtherApp(const Flavours& flavours);
+    // Another application puts several items on the pasteboard at once.
+    void writeItemsFromOtherApp(const std::vector<Flavours>& items);
+    // From now on the bytes of this type cannot be read (as from an owner that never answers).
+    void setUnreadableType(std::string type) { m_unreadableType = std::move(type); }
+    // Every item now held: the flavours, then the further items.
+    std::vector<Flavours> items() const;
     // Another application copies plain text.
     void writeTextFromOtherApp(std::string_view text);
     // From now on types() answers none, as when the pasteboard cannot be read.
@@ -45,6 +55,8 @@ private:
 
     long m_changeCount = 1;
     Flavours m_flavours;
+    std::vector<Flavours> m_furtherItems;
+    std::string m_unreadableType;
     bool m_typesUnreadable = false;
     bool m_observable = true;
     std::function<void()> m_changeObserver;

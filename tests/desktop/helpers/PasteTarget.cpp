@@ -1,12 +1,14 @@
 // paste-target: "another application" for desktop tests: a normal top-level window with one
 // focused line edit, to paste or type into.
 //
-//   paste-target [--title TITLE] [--output FILE]
+//   paste-target [--title TITLE] [--output FILE] [--rich] [--text TEXT]
 //
 // Prints the line "ready <X window id, decimal>" once the window is shown and active. With
-// --output, FILE always holds the line edit's text in UTF-8: written at start (empty) and again
-// on every change, each time atomically, so a reader never sees half a text. SIGUSR1 hides
-// (unmaps) the window, SIGUSR2 shows it again; SIGTERM or SIGINT end it with status 0.
+// --output, FILE always holds the line edit's text in UTF-8: written at start and again on every
+// change, each time atomically, so a reader never sees half a text. --rich makes the field a rich
+// text editor, which pastes HTML as formatted text; FILE then holds its plain text, and FILE.html
+// its document as HTML. --text puts TEXT in the field to begin with. SIGUSR1 hides (unmaps) the
+// window, SIGUSR2 shows it again; SIGTERM or SIGINT end it with status 0.
 
 #include "SignalPipe.h"
 
@@ -15,10 +17,10 @@
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QString>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +31,16 @@ namespace {
 struct Options {
     QString title = QStringLiteral("Paste target");
     QString outputPath;
+    bool rich = false;
+    QString text;
 };
 
 [[noreturn]] void usageError(const std::string& message)
 {
-    std::fprintf(stderr, "paste-target: %s\nusage: paste-target [--title TITLE] [--output FILE]\n",
-                 message.c_str());
+    std::fprintf(
+        stderr,
+        "paste-target: %s\nusage: paste-target [--title TITLE] [--output FILE] [--rich] [--text TEXT]\n",
+        message.c_str());
     std::exit(2);
 }
 
@@ -44,12 +50,18 @@ Options parseOptions(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option != "--title" && option != "--output")
+        if (option == "--rich") {
+            options.rich = true;
+            continue;
+        }
+        if (option != "--title" && option != "--output" && option != "--text")
             usageError("unknown option " + option);
         if (i + 1 >= argc)
             usageError(option + " needs a value");
         const QString value = QString::fromUtf8(argv[++i]);
-        (option == "--title" ? options.title : options.outputPath) = value;
+        (option == "--title"  ? options.title
+         : option == "--text" ? options.text
+                              : options.outputPath) = value;
     }
     return options;
 }
@@ -104,17 +116,33 @@ int main(int argc, char** argv)
 
     QWidget window;
     window.setWindowTitle(options.title);
-    window.resize(480, 100);
+    window.resize(480, options.rich ? 240 : 100);
     auto* layout = new QVBoxLayout(&window);
-    auto* lineEdit = new QLineEdit(&window);
-    lineEdit->setObjectName(QStringLiteral("line"));
-    layout->addWidget(lineEdit);
-    lineEdit->setFocus();
-
-    if (!options.outputPath.isEmpty()) {
-        writeAtomically(options.outputPath, QString());
-        QObject::connect(lineEdit, &QLineEdit::textChanged, &window,
-                         [path = options.outputPath](const QString& text) { writeAtomically(path, text); });
+    if (options.rich) {
+        auto* editor = new QTextEdit(&window);
+        editor->setObjectName(QStringLiteral("editor"));
+        editor->setPlainText(options.text);
+        layout->addWidget(editor);
+        editor->setFocus();
+        if (!options.outputPath.isEmpty()) {
+            const auto write = [editor, path = options.outputPath] {
+                writeAtomically(path + QStringLiteral(".html"), editor->toHtml());
+                writeAtomically(path, editor->toPlainText());
+            };
+            write();
+            QObject::connect(editor, &QTextEdit::textChanged, &window, write);
+        }
+    } else {
+        auto* lineEdit = new QLineEdit(options.text, &window);
+        lineEdit->setObjectName(QStringLiteral("line"));
+        layout->addWidget(lineEdit);
+        lineEdit->setFocus();
+        if (!options.outputPath.isEmpty()) {
+            writeAtomically(options.outputPath, options.text);
+            QObject::connect(
+                lineEdit, &QLineEdit::textChanged, &window,
+                [path = options.outputPath](const QString& text) { writeAtomically(path, text); });
+        }
     }
 
     brimla::test::SignalPipe signalPipe({SIGTERM, SIGINT, SIGUSR1, SIGUSR2}, [&window](int number) {

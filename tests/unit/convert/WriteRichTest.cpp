@@ -77,6 +77,12 @@ public:
         return m_inner.setString(text, name);
     }
     Status writeImage(const Bytes& encodedImage) override { return m_inner.writeImage(encodedImage); }
+    std::vector<std::vector<std::string>> itemTypes() const override { return m_inner.itemTypes(); }
+    std::optional<Bytes> itemData(std::size_t item, std::string_view name) const override
+    {
+        return m_inner.itemData(item, name);
+    }
+    Status writeItems(const std::vector<PasteboardItem>& items) override { return m_inner.writeItems(items); }
 
     FakePasteboard m_inner;
 

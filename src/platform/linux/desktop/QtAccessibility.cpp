@@ -1,13 +1,115 @@
 #include "platform/linux/desktop/QtAccessibility.h"
 
+#include "platform/Workspace.h"
+#include "platform/linux/desktop/X11Connection.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <cstdlib>
+#include <xcb/res.h>
 
 namespace brimla {
+namespace {
+
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// Waits for a reply and frees its error, if any, which would otherwise go to the connection's event
+// queue.
+template <class T, class Cookie, class Read>
+Reply<T> replyTo(xcb_connection_t* connection, Cookie cookie, Read read)
+{
+    xcb_generic_error_t* error = nullptr;
+    Reply<T> reply(read(connection, cookie, &error), &std::free);
+    std::free(error);
+    return reply;
+}
+
+} // namespace
+
+// The X client a window was made by: its process when the server knows it (a local client), and
+// the client's own id, which every window it makes shares.
+struct QtAccessibility::Client {
+    int processID = 0;
+    std::uint32_t clientID = 0;
+};
+
+QtAccessibility::QtAccessibility(Workspace& workspace) : m_workspace(workspace) {}
+
+QtAccessibility::~QtAccessibility() = default;
+
+X11Connection& QtAccessibility::connection() const
+{
+    if (!m_x11)
+        m_x11 = std::make_unique<X11Connection>();
+    return *m_x11;
+}
+
+QtAccessibility::Client QtAccessibility::clientOf(unsigned window) const
+{
+    X11Connection& x11 = connection();
+    xcb_connection_t* c = x11.connection();
+    if (m_resourceExtension < 0) {
+        m_resourceExtension = 0;
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
+        if (extension && extension->present) {
+            const auto version = replyTo<xcb_res_query_version_reply_t>(c, xcb_res_query_version(c, 1, 2),
+                                                                        xcb_res_query_version_reply);
+            // Client ids came with version 1.2.
+            if (version && (version->server_major > 1 || version->server_minor >= 2))
+                m_resourceExtension = 1;
+        }
+    }
+    Client client;
+    if (m_resourceExtension != 1 || window == 0)
+        return client;
+    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_CLIENT_XID |
+                                                    XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    // A window that is gone answers with an error, and so no client.
+    const auto reply = replyTo<xcb_res_query_client_ids_reply_t>(c, xcb_res_query_client_ids(c, 1, &spec),
+                                                                 xcb_res_query_client_ids_reply);
+    if (!reply)
+        return client;
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem;
+         xcb_res_client_id_value_next(&ids)) {
+        const xcb_res_client_id_value_t& id = *ids.data;
+        if (id.spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID)
+            client.clientID = id.spec.client;
+        if ((id.spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(&id) >= 1)
+            client.processID = static_cast<int>(*xcb_res_client_id_value_value(&id));
+    }
+    return client;
+}
+
+bool QtAccessibility::primaryBelongsToFrontApplication() const
+{
+    const std::shared_ptr<RunningApplication> front = m_workspace.frontmostApplication();
+    X11Connection& x11 = connection();
+    if (!front || !x11.isValid())
+        return false;
+    xcb_connection_t* c = x11.connection();
+    const auto owned = replyTo<xcb_get_selection_owner_reply_t>(
+        c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), xcb_get_selection_owner_reply);
+    if (!owned || owned->owner == XCB_NONE)
+        return false;
+    const auto frontWindow = static_cast<unsigned>(front->windowIdentifier());
+    if (owned->owner == frontWindow)
+        return true;
+    // Toolkits own selections through a hidden window of their own, so the owner is compared by
+    // the process (several connections of one program) or else by the X client.
+    const Client owner = clientOf(owned->owner);
+    const Client frontClient = clientOf(frontWindow);
+    if (owner.processID != 0 &&
+        (owner.processID == frontClient.processID || owner.processID == front->processIdentifier()))
+        return true;
+    return owner.clientID != 0 && owner.clientID == frontClient.clientID;
+}
 
 std::optional<std::string> QtAccessibility::selectedText() const
 {
+    if (!primaryBelongsToFrontApplication())
+        return std::nullopt;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
     if (!mime || !mime->hasText() || mime->text().isEmpty())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/PasteboardTypes.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -26,6 +27,18 @@ bool isPlainTextFormat(const QString& format)
            format == QLatin1String("UTF8_STRING") || format == QLatin1String("STRING") ||
            format == QLatin1String("TEXT");
 }
+
+// Targets that say something about the selection rather than hold its content: the protocol's
+// own (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, ...), the informational ones (LENGTH,
+// HOSTNAME, ...) and X resources (PIXMAP, BITMAP). All are spelled in capitals; of the capitalised
+// targets only COMPOUND_TEXT holds content that Qt does not also offer as "text/plain".
+bool isContentTarget(const QString& format)
+{
+    return !isProtocolTarget(format) || format == QLatin1String("COMPOUND_TEXT");
+}
+
+// The type under which a Qt image of this process's own is kept: Qt's internal image format.
+const QString qtImageFormat = QStringLiteral("application/x-qt-image");
 
 // The formats that may carry a type of ours, in the order they are tried.
 QStringList sourceFormats(std::string_view type)
@@ -147,6 +160,61 @@ std::optional<std::string> QtPasteboard::string(std::string_view type) const
     return std::nullopt;
 }
 
+std::vector<std::vector<std::string>> QtPasteboard::itemTypes() const
+{
+    const QMimeData* mime = mimeData();
+    if (!mime)
+        return {};
+    std::vector<std::string> types;
+    for (const QString& format : mime->formats()) {
+        if (isContentTarget(format))
+            types.push_back(format.toStdString());
+    }
+    if (types.empty())
+        return {};
+    return {std::move(types)};
+}
+
+std::optional<Bytes> QtPasteboard::itemData(std::size_t item, std::string_view type) const
+{
+    const QMimeData* mime = mimeData();
+    const QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+    if (item != 0 || !mime || !mime->formats().contains(format))
+        return std::nullopt;
+    QByteArray bytes;
+    if (format == qtImageFormat) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!qvariant_cast<QImage>(mime->imageData()).save(&buffer, "PNG"))
+            return std::nullopt;
+    } else {
+        bytes = mime->data(format);
+    }
+    if (bytes.isEmpty())
+        return std::nullopt; // an owner that lists a target and fails to deliver it
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+Status QtPasteboard::writeItems(const std::vector<PasteboardItem>& items)
+{
+    m_ownFlavours.clear();
+    m_ownImage.clear();
+    auto* mime = new QMimeData;
+    if (!items.empty()) {
+        for (const auto& [type, bytes] : items.front()) {
+            const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<qsizetype>(bytes.size()));
+            const QString format = QString::fromStdString(type);
+            if (format == qtImageFormat)
+                mime->setImageData(QImage::fromData(data, "PNG"));
+            else
+                mime->setData(format, data);
+        }
+    }
+    offer(mime);
+    return Status::success();
+}
+
 void QtPasteboard::clearContents()
 {
     m_ownFlavours.clear();
@@ -207,6 +275,11 @@ void QtPasteboard::publish()
         mime->setImageData(QImage::fromData(QByteArray(reinterpret_cast<const char*>(m_ownImage.data()),
                                                        static_cast<qsizetype>(m_ownImage.size()))));
     }
+    offer(mime);
+}
+
+void QtPasteboard::offer(QMimeData* mime)
+{
     m_publishing = true;
     m_clipboard->setMimeData(mime, m_mode);
     m_publishing = false;

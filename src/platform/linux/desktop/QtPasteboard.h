@@ -28,6 +28,14 @@ public:
     Status setData(const Bytes& data, std::string_view type) override;
     Status setString(std::string_view text, std::string_view type) override;
     Status writeImage(const Bytes& encodedImage) override;
+    // The one item of the selection: every target but the protocol's own (TARGETS, TIMESTAMP, ...),
+    // as Qt names them ("text/plain" for UTF8_STRING, STRING and TEXT). An image of this process's
+    // own is the type "application/x-qt-image" with PNG bytes, and is offered in every image type
+    // again when written back.
+    std::vector<std::vector<std::string>> itemTypes() const override;
+    std::optional<Bytes> itemData(std::size_t item, std::string_view type) const override;
+    // Writes the first item's types as they are; what setData adds next starts afresh.
+    Status writeItems(const std::vector<PasteboardItem>& items) override;
     // Qt hears of every change from the X server (XFixes), so a poll need not ask.
     bool observeChanges(std::function<void()> observer) override;
 
@@ -36,6 +44,8 @@ private:
     const QMimeData* mimeData() const;
     // Offers what we have written since the last clear, all flavours at once.
     void publish();
+    // Takes the selection with this content.
+    void offer(QMimeData* mime);
 
     QClipboard* m_clipboard;
     QClipboard::Mode m_mode;

@@ -125,15 +125,21 @@ Status XTestKeyEventPoster::postChord(const KeyChord& chord)
     std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> mapping(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr),
         &std::free);
+    const auto isDown = [&](xcb_keycode_t code) { return (keymap->keys[code / 8] & (1 << (code % 8))) != 0; };
     if (keymap && mapping) {
         const xcb_keycode_t* modifierCodes = xcb_get_modifier_mapping_keycodes(mapping.get());
         const int count = xcb_get_modifier_mapping_keycodes_length(mapping.get());
         for (int i = 0; i < count; ++i) {
             const xcb_keycode_t code = modifierCodes[i];
-            if (code && (keymap->keys[code / 8] & (1 << (code % 8))))
+            if (code && isDown(code))
                 xcb_test_fake_input(connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         }
     }
+    // The chord's own key may be held too: the letter of a shortcut that the action answers with the
+    // same key (⌥⌘V, then ⌘V). The server takes a press of a key that is down for a repeat, and drops
+    // it where keys do not repeat, so the key is let go of first.
+    if (keymap && isDown(keycode))
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 
     for (const xcb_keycode_t code : modifierKeys)
         xcb_test_fake_input(connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);

@@ -13,7 +13,8 @@ class X11Connection;
 // copy chords become Ctrl+Shift+V and Ctrl+Shift+C when a terminal emulator is in front, as
 // terminals reserve Ctrl+V and Ctrl+C. Modifiers the user still holds are released first, since
 // the server would otherwise add them to the synthetic keys (Ctrl+Shift+V after a Ctrl+Shift
-// shortcut). Main thread only.
+// shortcut), and so is the chord's own key when it is held (the V of a Ctrl+Alt+V shortcut), whose
+// second press the server would take for a repeat. Main thread only.
 class XTestKeyEventPoster final : public KeyEventPoster {
 public:
     explicit XTestKeyEventPoster(Workspace& workspace);
