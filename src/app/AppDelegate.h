@@ -25,6 +25,7 @@ class SecretStore;
 class WorkerTaskRunner;
 class LastActiveApp;
 class MenuBarView;
+class OCRManager;
 class QtMainQueue;
 class QtPasteboard;
 class SystemClock;
@@ -71,9 +72,10 @@ public:
     void showPicker();
     // The tray icon's: drops the history window down beside the icon, or closes it when it is open.
     void toggleHistoryWindow();
-    // Until the capture, the selection prompt and the settings window exist, these only say in the
-    // log that they ran.
+    // The OCR shortcut's: a text capture on the screen under the pointer.
     void startCapture();
+    // Until the selection prompt and the settings window exist, these only say in the log that
+    // they ran.
     void showSettings();
     void askAboutSelection();
 
@@ -91,6 +93,8 @@ public:
     // Created by the first toggleHistoryWindow().
     MenuBarView* menuBar() { return m_menuBar.get(); }
     HistoryWindow* historyWindow() { return m_historyWindow.get(); }
+    // Text capture, made by the first startCapture().
+    OCRManager* ocr();
 
 signals:
     void quitRequested();
@@ -137,6 +141,9 @@ private:
     std::unique_ptr<MenuBarView> m_menuBar;
     std::unique_ptr<HistoryWindow> m_historyWindow;
     bool m_watchingStore = false;
+    // Text capture: recognisers, screen, overlay and flow, made on first use.
+    struct OCRParts;
+    std::unique_ptr<OCRParts> m_ocr;
     // Only while the icon waits for a tray.
     std::unique_ptr<X11TrayWatcher> m_trayWatcher;
 };

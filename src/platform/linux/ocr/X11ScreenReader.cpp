@@ -1,0 +1,148 @@
+#include "platform/linux/ocr/X11ScreenReader.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace brimla {
+
+namespace {
+
+xcb_connection_t* qtConnection()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// An XEmbed client, such as the tray icon, is drawn inside another program's window.
+bool isEmbedded(xcb_connection_t* connection, QWindow* window)
+{
+    static const xcb_atom_t xembedInfo = [connection] {
+        const char name[] = "_XEMBED_INFO";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }();
+    if (xembedInfo == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window->winId()),
+                                                xembedInfo, XCB_ATOM_ANY, 0, 0),
+                               nullptr);
+    const bool embedded = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return embedded;
+}
+
+// Waits until the X server has carried out every request Qt has sent, such as unmapping windows.
+void syncWithServer(xcb_connection_t* connection)
+{
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// This application's windows that show on the screen, other than embedded ones.
+QList<QPointer<QWindow>> ownWindowsOn(QScreen* screen, xcb_connection_t* connection)
+{
+    QList<QPointer<QWindow>> found;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->isExposed() && window->geometry().intersects(screen->geometry()) &&
+            !(connection && isEmbedded(connection, window)))
+            found.append(window);
+    }
+    return found;
+}
+
+Result<OCRImage> grab(QScreen* screen)
+{
+    const QRect area = screen->geometry();
+    const QPixmap pixmap = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (pixmap.isNull())
+        return Error{"the X server gave no picture of the screen " + screen->name().toStdString()};
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888);
+    OCRImage picture;
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.pixels.resize(static_cast<std::size_t>(picture.bytesPerLine()) * picture.height);
+    for (int y = 0; y < image.height(); ++y) {
+        std::copy_n(image.constScanLine(y), picture.bytesPerLine(),
+                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.bytesPerLine());
+    }
+    return picture;
+}
+
+} // namespace
+
+X11ScreenReader::X11ScreenReader(QObject* parent) : QObject(parent) {}
+
+std::vector<CaptureScreen> X11ScreenReader::screens()
+{
+    std::vector<CaptureScreen> result;
+    QList<QScreen*> all = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        all.removeAll(primary);
+        all.prepend(primary);
+    }
+    for (QScreen* screen : all) {
+        const QRect frame = screen->geometry();
+        result.push_back({{static_cast<double>(frame.x()), static_cast<double>(frame.y()),
+                           static_cast<double>(frame.width()), static_cast<double>(frame.height())},
+                          screen->devicePixelRatio(),
+                          screen->name().toStdString()});
+    }
+    return result;
+}
+
+Point X11ScreenReader::pointerLocation()
+{
+    const QPoint position = QCursor::pos();
+    return {static_cast<double>(position.x()), static_cast<double>(position.y())};
+}
+
+QScreen* X11ScreenReader::qScreen(const CaptureScreen& wanted)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name().toStdString() == wanted.name)
+            return screen;
+    }
+    return nullptr;
+}
+
+void X11ScreenReader::readScreen(const CaptureScreen& wanted, std::function<void(Result<OCRImage>)> done)
+{
+    QPointer<QScreen> screen = qScreen(wanted);
+    if (!screen) {
+        done(Error{"the screen " + wanted.name + " is gone"});
+        return;
+    }
+    xcb_connection_t* connection = qtConnection();
+    const QList<QPointer<QWindow>> hidden = ownWindowsOn(screen, connection);
+    if (hidden.isEmpty()) {
+        done(grab(screen));
+        return;
+    }
+    for (QWindow* window : hidden)
+        window->hide();
+    if (connection)
+        syncWithServer(connection);
+    QTimer::singleShot(repaintMilliseconds, this, [screen, hidden, done = std::move(done)] {
+        Result<OCRImage> picture = screen ? grab(screen) : Result<OCRImage>(Error{"the screen is gone"});
+        for (const QPointer<QWindow>& window : hidden) {
+            if (window)
+                window->show();
+        }
+        done(std::move(picture));
+    });
+}
+
+} // namespace brimla
