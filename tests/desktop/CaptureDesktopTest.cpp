@@ -1,14 +1,18 @@
 // Text capture in the real application: another program shows English and Norwegian text, the
 // OCR shortcut is pressed with xdotool and a rectangle dragged over the text on the overlay.
 
+#include "platform/linux/ocr/X11ScreenReader.h"
 #include "support/DesktopSupport.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/TextAccuracy.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -27,42 +31,6 @@ const std::vector<std::string> sentences = {
     "Blåbærsyltetøy på ærlige skiver, sa Øystein.",
     "Pack my box with five dozen liquor jugs.",
 };
-
-// The text with every run of white space made one space, ends trimmed: line breaks and paragraph
-// gaps are layout, not characters read right or wrong.
-std::u32string words(const std::string& text)
-{
-    const std::u32string scalars = QString::fromStdString(text).toStdU32String();
-    std::u32string result;
-    for (const char32_t c : scalars) {
-        const bool space = c == U' ' || c == U'\n' || c == U'\t' || c == U'\r';
-        if (!space)
-            result += c;
-        else if (!result.empty() && result.back() != U' ')
-            result += U' ';
-    }
-    while (!result.empty() && result.back() == U' ')
-        result.pop_back();
-    return result;
-}
-
-// The share of the expected characters read right: 1 − edit distance / length.
-double accuracy(const std::string& expected, const std::string& read)
-{
-    const std::u32string a = words(expected);
-    const std::u32string b = words(read);
-    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        previous[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            current[j] =
-                std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
-        std::swap(previous, current);
-    }
-    return 1.0 - static_cast<double>(previous[b.size()]) / static_cast<double>(a.size());
-}
 
 std::string xdotool(const QStringList& arguments)
 {
@@ -199,7 +167,7 @@ TEST_F(CaptureDesktopTest, ReadsTheDraggedRegionOntoTheClipboardAndIntoTheHistor
     for (const std::string& line : sentences)
         expected += line + "\n";
     const std::string read = clipboard();
-    EXPECT_GE(accuracy(expected, read), 0.95) << read;
+    EXPECT_GE(test::characterAccuracy(expected, read), 0.95) << read;
     EXPECT_TRUE(logged("OCR engine: vision-documents")) << app->standardError(); // the Norwegian data is here
     const auto characters = QString::fromStdString(read).size();
     EXPECT_TRUE(logged("OCR result: " + std::to_string(characters) + " chars")) << app->standardError();
@@ -252,6 +220,56 @@ TEST_F(CaptureDesktopTest, ASecondPressDuringACaptureOpensNothing)
     ASSERT_TRUE(pressShortcutAndWaitForOverlay()) << app->standardError(); // not stuck
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return overlaysShown() == 0; }));
+}
+
+// The screen reader in this process: its own windows are not in the picture, and come back.
+TEST(X11ScreenReaderTest, LeavesThisApplicationsWindowsOutOfThePicture)
+{
+    ChildProcess other(test::testHelper("text-window"), {"--at", "100,120", "other program's text"});
+    ASSERT_TRUE(other.waitForLine("ready")) << other.standardError();
+    QWidget own(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    own.setAutoFillBackground(true);
+    QPalette palette = own.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    own.setPalette(palette);
+    own.setGeometry(105, 125, 60, 10); // over the other window's white margin
+    own.show();
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle() && own.windowHandle()->isExposed(); }));
+    test::spin(0.2);
+    const auto screenPixel = [](const OCRImage& picture, int x, int y) {
+        const auto* pixel = &picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+        return QColor(pixel[0], pixel[1], pixel[2]);
+    };
+
+    X11ScreenReader reader;
+    const std::vector<CaptureScreen> screens = reader.screens();
+    ASSERT_EQ(screens.size(), 1u);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    EXPECT_EQ(screens[0].name, primary->name().toStdString());
+    EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(screens[0].scale, 1.0);
+
+    std::optional<Result<OCRImage>> read;
+    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
+    EXPECT_FALSE(own.isVisible()); // off the screen while the picture is taken
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
+    ASSERT_TRUE(*read) << read->error().description;
+    const OCRImage& picture = read->value();
+    ASSERT_EQ(picture.width, 1280);
+    ASSERT_EQ(picture.height, 1024);
+    EXPECT_EQ(screenPixel(picture, 120, 130), QColor(Qt::white));
+    EXPECT_TRUE(own.isVisible()); // and back afterwards
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle()->isExposed(); }));
+    test::spin(0.2);
+
+    // With none of its windows in the way, the picture is taken at once, as the screen shows it.
+    own.hide();
+    test::spin(0.2);
+    read.reset();
+    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(*read);
+    EXPECT_EQ(screenPixel(read->value(), 120, 130), QColor(Qt::white));
 }
 
 } // namespace

@@ -22,42 +22,19 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// An XEmbed client, such as the tray icon, is drawn inside another program's window.
-bool isEmbedded(xcb_connection_t* connection, QWindow* window)
-{
-    static const xcb_atom_t xembedInfo = [connection] {
-        const char name[] = "_XEMBED_INFO";
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }();
-    if (xembedInfo == XCB_ATOM_NONE)
-        return false;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window->winId()),
-                                                xembedInfo, XCB_ATOM_ANY, 0, 0),
-                               nullptr);
-    const bool embedded = reply && reply->type != XCB_ATOM_NONE;
-    std::free(reply);
-    return embedded;
-}
-
 // Waits until the X server has carried out every request Qt has sent, such as unmapping windows.
 void syncWithServer(xcb_connection_t* connection)
 {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-// This application's windows that show on the screen, other than embedded ones.
-QList<QPointer<QWindow>> ownWindowsOn(QScreen* screen, xcb_connection_t* connection)
+// This application's windows that show on the screen. Qt leaves embedded windows, such as the tray
+// icon inside another program's panel, out of its top-level windows.
+QList<QPointer<QWindow>> ownWindowsOn(QScreen* screen)
 {
     QList<QPointer<QWindow>> found;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible() && window->isExposed() && window->geometry().intersects(screen->geometry()) &&
-            !(connection && isEmbedded(connection, window)))
+        if (window->isVisible() && window->isExposed() && window->geometry().intersects(screen->geometry()))
             found.append(window);
     }
     return found;
@@ -125,15 +102,14 @@ void X11ScreenReader::readScreen(const CaptureScreen& wanted, std::function<void
         done(Error{"the screen " + wanted.name + " is gone"});
         return;
     }
-    xcb_connection_t* connection = qtConnection();
-    const QList<QPointer<QWindow>> hidden = ownWindowsOn(screen, connection);
+    const QList<QPointer<QWindow>> hidden = ownWindowsOn(screen);
     if (hidden.isEmpty()) {
         done(grab(screen));
         return;
     }
     for (QWindow* window : hidden)
         window->hide();
-    if (connection)
+    if (xcb_connection_t* connection = qtConnection())
         syncWithServer(connection);
     QTimer::singleShot(repaintMilliseconds, this, [screen, hidden, done = std::move(done)] {
         Result<OCRImage> picture = screen ? grab(screen) : Result<OCRImage>(Error{"the screen is gone"});
