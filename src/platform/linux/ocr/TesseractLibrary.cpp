@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <omp.h>
 #include <system_error>
 #include <tesseract/baseapi.h>
@@ -16,11 +15,11 @@ namespace {
 
 // The library parallelises with OpenMP; on a machine whose few cores other programs share, its
 // threads wait on each other: one recognition of a few lines took 357 ms with them and 63 ms
-// without. Nothing else in this process uses OpenMP, so parallel regions are turned off for all.
+// without. Nothing else in this process uses OpenMP. The setting belongs to the calling thread in
+// newer OpenMP versions, so it is made on the thread that recognises, every time (it costs nothing).
 void useOneOpenMPThread()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { omp_set_max_active_levels(0); });
+    omp_set_max_active_levels(0);
 }
 
 } // namespace
@@ -72,6 +71,7 @@ Result<std::string> TesseractRecognizer::recognize(const OCRImage& image)
 {
     if (const Status loaded = warmUp(); !loaded)
         return loaded.error();
+    useOneOpenMPThread();
     if (image.isEmpty())
         return std::string();
     m_api->SetImage(image.pixels.data(), image.width, image.height, OCRImage::bytesPerPixel,
