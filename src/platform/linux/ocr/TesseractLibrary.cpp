@@ -15,8 +15,8 @@ namespace {
 
 // The library parallelises with OpenMP; on a machine whose few cores other programs share, its
 // threads wait on each other: one recognition of a few lines took 357 ms with them and 63 ms
-// without. Nothing else in this process uses OpenMP. The setting belongs to the calling thread in
-// newer OpenMP versions, so it is made on the thread that recognises, every time (it costs nothing).
+// without. Nothing else in this process uses OpenMP. Since OpenMP 5.1 the setting may be the
+// calling thread's, so it is made on the thread that recognises, every time (it costs nothing).
 void useOneOpenMPThread()
 {
     omp_set_max_active_levels(0);
