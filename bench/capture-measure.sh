@@ -7,6 +7,8 @@
 #     "Capture finished" log line: from the overlay's mouse release to the clipboard written);
 #   - the same seen from outside: from xdotool's button release until `xclip -o` reads the text
 #     (polled, so it includes an xclip start of a few milliseconds);
+#   - the recognition itself on the worker thread (upscale and recogniser), in wall-clock time and
+#     in the thread's processor time, which does not depend on what else the machine runs;
 #   - resident memory (VmRSS) before the first capture and after the last.
 # The first capture is listed on its own: its model loads while the user selects (here the drag
 # starts 0.3 s after the overlay is up, quicker than a hand, so it may still be loading).
@@ -79,7 +81,7 @@ done
 left=$((x - 10)) top=$((y - 10)) right=$((x - 10 + 500)) bottom=$((y - 10 + 120))
 
 rss_before=$(rss_kib)
-inside=() outside=()
+inside=() outside=() recognition=() processor=()
 for ((probe = 1; probe <= probes; probe++)); do
   printf 'probe %d' "$probe" | xclip -selection clipboard
   sleep 0.2
@@ -95,7 +97,10 @@ for ((probe = 1; probe <= probes; probe++)); do
   done
   outside+=($(($(now_ms) - released)))
   wait_for "Capture finished" "$probe"
-  inside+=("$(grep "Capture finished" "$log" | tail -1 | sed -E 's/.*finished ([0-9.]+) ms.*/\1/')")
+  line="$(grep "Capture finished" "$log" | tail -1)"
+  inside+=("$(sed -E 's/.*finished ([0-9.]+) ms.*/\1/' <<<"$line")")
+  recognition+=("$(sed -E 's/.*recognition ([0-9.]+) ms.*/\1/' <<<"$line")")
+  processor+=("$(sed -E 's/.* ([0-9.]+) ms of processor time.*/\1/' <<<"$line")")
   sleep 2 # the HUD's message goes
 done
 rss_after=$(rss_kib)
@@ -105,5 +110,8 @@ echo "| capture of 500 x 120 ($probes captures, engine $engine) | median of the 
 echo "|---|---|---|"
 echo "| end of the drag to the text on the clipboard (application's count) | $(printf '%s\n' "${inside[@]:1}" | median) ms | ${inside[0]} ms |"
 echo "| the same from outside (xdotool release to xclip reading it) | $(printf '%s\n' "${outside[@]:1}" | median) ms | ${outside[0]} ms |"
+echo "| recognition on the worker thread, wall-clock | $(printf '%s\n' "${recognition[@]:1}" | median) ms | ${recognition[0]} ms |"
+echo "| recognition on the worker thread, processor time | $(printf '%s\n' "${processor[@]:1}" | median) ms | ${processor[0]} ms |"
+echo "| load average at the end (2 cores) | $(cut -d' ' -f1 /proc/loadavg) | |"
 echo "| resident memory before the first capture | $((rss_before / 1024)) MiB | |"
 echo "| resident memory after the last capture | $((rss_after / 1024)) MiB | |"

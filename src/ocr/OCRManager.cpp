@@ -10,8 +10,37 @@
 #include "platform/PasteboardTypes.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace brimla {
+
+namespace {
+
+// Wall-clock and this thread's processor time since it was made.
+class Stopwatch final {
+public:
+    std::chrono::duration<double, std::milli> elapsed() const
+    {
+        return std::chrono::steady_clock::now() - m_start;
+    }
+    std::chrono::duration<double, std::milli> cpuTime() const
+    {
+        return std::chrono::duration<double, std::milli>((threadCPUSeconds() - m_startCPU) * 1000.0);
+    }
+
+private:
+    static double threadCPUSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    double m_startCPU = threadCPUSeconds();
+};
+
+} // namespace
 
 PixelRect pixelRect(const Rect& selection, double scale)
 {
@@ -135,15 +164,17 @@ void OCRManager::capture(const Rect& rect, const CaptureScreen& screen)
     auto guard = m_lifetime.guard();
     m_services.recognition.run(
         [this, guard, &chain, image = std::move(image), engine, norwegian, selectedAt] {
+            const Stopwatch recognition;
             RecognitionResult result = chain.recognize(image, engine, norwegian);
-            return [this, guard, result = std::move(result), selectedAt] {
+            Timing timing{selectedAt, recognition.elapsed(), recognition.cpuTime()};
+            return [this, guard, result = std::move(result), timing] {
                 if (!guard.expired())
-                    finish(result, selectedAt);
+                    finish(result, timing);
             };
         });
 }
 
-void OCRManager::finish(const RecognitionResult& result, std::chrono::steady_clock::time_point selectedAt)
+void OCRManager::finish(const RecognitionResult& result, const Timing& timing)
 {
     const std::size_t characters = text::graphemeCount(result.text);
     ocrLog().info("OCR result: %ld chars", static_cast<long>(characters));
@@ -153,8 +184,13 @@ void OCRManager::finish(const RecognitionResult& result, std::chrono::steady_clo
         if (const Status written = pasteboard.setString(result.text, pasteboard_type::string); !written)
             ocrLog().error("Cannot write the text to the clipboard: %s", written.error().description.c_str());
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - selectedAt;
-    ocrLog().info("Capture finished %.1f ms after the selection ended", elapsed.count());
+    // What bench/capture-measure.sh reads; the recognition's processor time does not depend on
+    // what else the machine is doing.
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - timing.selectedAt;
+    ocrLog().info(
+        "Capture finished %.1f ms after the selection ended; recognition %.1f ms, %.1f ms of processor time",
+        elapsed.count(), timing.recognition.count(), timing.recognitionCPU.count());
 
     if (result.tesseractMissing && !m_warnedTesseractMissing) {
         m_warnedTesseractMissing = true;

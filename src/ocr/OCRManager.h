@@ -58,7 +58,12 @@ private:
     void showOverlay(const CaptureScreen& screen, Result<OCRImage> shot);
     void capture(const Rect& rect, const CaptureScreen& screen);
     void dismissOverlay();
-    void finish(const RecognitionResult& result, std::chrono::steady_clock::time_point selectedAt);
+    struct Timing {
+        std::chrono::steady_clock::time_point selectedAt;
+        std::chrono::duration<double, std::milli> recognition;
+        std::chrono::duration<double, std::milli> recognitionCPU; // the worker thread's
+    };
+    void finish(const RecognitionResult& result, const Timing& timing);
     void showResult(const std::string& text);
     void setCapturing(bool capturing);
 
