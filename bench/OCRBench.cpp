@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 
 #ifndef BRIMLA_OCR_PICTURE
 #error "BRIMLA_OCR_PICTURE names the picture"
@@ -48,11 +49,23 @@ const OCRImage& picture()
     return loaded;
 }
 
+// User and system time of the child processes that have ended.
+double childrenCPUMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Every engine must read the Norwegian line's "ærlige" (the classic one, English only, need not).
 void requireRead(const std::string& text, bool norwegian)
 {
     require(text.find("lazy dog") != std::string::npos, "the engine did not read the text: " + text);
-    require(!norwegian || text.find("ærlige") != std::string::npos, "the engine missed the Norwegian: " + text);
+    require(!norwegian || text.find("ærlige") != std::string::npos,
+            "the engine missed the Norwegian: " + text);
 }
 
 void inProcess(benchmark::State& state, const char* languages, TesseractRecognizer::Output output)
@@ -79,12 +92,16 @@ void commandLineTool(benchmark::State& state)
     const std::optional<std::filesystem::path> tool = findExecutable(tesseractToolPaths);
     require(tool.has_value(), "the Tesseract tool is not installed");
     TesseractTool runner;
+    const double childrenBefore = childrenCPUMilliseconds();
     for (auto _ : state) {
         const std::optional<OCRImage> work = upscale(picture(), 2.0);
         const std::optional<std::string> text = runner.recognize(*work, *tool);
         require(text.has_value(), "the tool read nothing");
         requireRead(*text, true);
     }
+    // The tool's own processor time, which the machine's other work does not stretch.
+    state.counters["tool_cpu_ms"] = benchmark::Counter((childrenCPUMilliseconds() - childrenBefore) /
+                                                       static_cast<double>(state.iterations()));
     state.SetLabel(tool->string());
 }
 BENCHMARK(commandLineTool)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
