@@ -20,6 +20,9 @@ packages=(
   # the private desktop of scripts/desktop-session.sh and the X clients desktop tests drive
   xvfb openbox trayer dbus-x11 gnome-keyring libsecret-tools xdotool xclip xterm x11-utils x11-xkb-utils
   fonts-dejavu-core imagemagick procps
+  # the Debian package (scripts/package.sh: dpkg-shlibdeps, and file, which CPack uses to find the
+  # programs) and the checks of its desktop entry and icon
+  dpkg-dev file desktop-file-utils librsvg2-bin
 )
 
 missing=()

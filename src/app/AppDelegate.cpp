@@ -30,16 +30,19 @@
 #include "platform/linux/desktop/XKBKeyboardLayout.h"
 #include "platform/linux/desktop/XTestKeyEventPoster.h"
 #include "platform/linux/files/JSONFileSettings.h"
+#include "platform/linux/files/XDGAutostart.h"
 #include "platform/linux/files/XDGPaths.h"
 #include "platform/linux/ocr/TesseractLibrary.h"
 #include "platform/linux/ocr/X11ScreenReader.h"
 #include "platform/linux/secrets/LibsecretStore.h"
+#include "settings/SettingsModel.h"
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"
 #include "ui/CaptureOverlayWindow.h"
 #include "ui/HUDWindow.h"
 #include "ui/HistoryWindow.h"
 #include "ui/PickerPanel.h"
+#include "ui/SettingsWindow.h"
 #include "ui/TrayIcon.h"
 
 #include <QEvent>
@@ -196,6 +199,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     m_tray = std::make_unique<TrayIcon>();
     connect(m_tray.get(), &TrayIcon::quitRequested, this, &AppDelegate::quitRequested);
     connect(m_tray.get(), &TrayIcon::clicked, this, &AppDelegate::toggleHistoryWindow);
+    connect(m_tray.get(), &TrayIcon::settingsRequested, this, &AppDelegate::showSettings);
     connect(m_tray.get(), &TrayIcon::shown, this, [this] {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - m_options.launchedAt)
@@ -207,7 +211,9 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 AppDelegate::~AppDelegate()
 {
     m_ocr.reset(); // its worker posts to the main queue
-    // The picker and the history window go before the workers whose results they would receive.
+    // The windows go before the workers whose results they would receive.
+    m_settingsWindow.reset();
+    m_settingsModel.reset();
     m_picker.reset();
     m_pickerPanel.reset();
     m_menuBar.reset();
@@ -376,7 +382,26 @@ void AppDelegate::startCapture()
 
 void AppDelegate::showSettings()
 {
-    appLog().info("Settings requested; the settings window is not built yet");
+    if (!m_settingsWindow) {
+        PickerParts& parts = pickerParts();
+        m_autostart = std::make_unique<XDGAutostart>(xdg::configHome());
+        std::vector<SettingsModel::ShortcutRow> shortcuts = {
+            {"Clipboard picker", std::string(shortcut_key::picker), default_shortcut::picker,
+             m_pickerHotkey.get()},
+            {"Capture text (OCR)", std::string(shortcut_key::ocr), default_shortcut::ocr, m_ocrHotkey.get()},
+            {"Ask AI about selection", std::string(shortcut_key::selection), default_shortcut::selection,
+             nullptr},
+        };
+        m_settingsModel = std::make_unique<SettingsModel>(
+            SettingsModel::Services{*m_settings, parts.keychain, parts.aiClient, parts.aiWork, *m_autostart,
+                                    *m_keyboardLayout, *m_queue},
+            std::move(shortcuts), m_storeState, m_options.storeFolder);
+        m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel, *m_keyboardLayout);
+    }
+    if (m_menuBar && m_menuBar->isOpen())
+        m_menuBar->closeMenu(false);
+    appLog().info("Showing the settings window");
+    m_settingsWindow->present();
 }
 
 void AppDelegate::askAboutSelection()

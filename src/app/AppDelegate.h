@@ -22,6 +22,9 @@ class HistoryStore;
 class Keychain;
 class PickerPanel;
 class SecretStore;
+class SettingsModel;
+class SettingsWindow;
+class XDGAutostart;
 class WorkerTaskRunner;
 class LastActiveApp;
 class MenuBarView;
@@ -72,11 +75,11 @@ public:
     void showPicker();
     // The tray icon's: drops the history window down beside the icon, or closes it when it is open.
     void toggleHistoryWindow();
+    // From the history window's "Settings" and the tray icon's menu.
+    void showSettings();
     // The OCR shortcut's: a text capture on the screen under the pointer.
     void startCapture();
-    // Until the selection prompt and the settings window exist, these only say in the log that
-    // they ran.
-    void showSettings();
+    // Until the selection prompt exists, this only says in the log that it ran.
     void askAboutSelection();
 
     ClipboardMonitor& monitor() { return *m_monitor; }
@@ -93,6 +96,8 @@ public:
     // Created by the first toggleHistoryWindow().
     MenuBarView* menuBar() { return m_menuBar.get(); }
     HistoryWindow* historyWindow() { return m_historyWindow.get(); }
+    // Created by the first showSettings().
+    SettingsWindow* settingsWindow() { return m_settingsWindow.get(); }
     // Text capture, made by the first startCapture().
     OCRManager* ocr();
 
@@ -141,6 +146,9 @@ private:
     std::unique_ptr<MenuBarView> m_menuBar;
     std::unique_ptr<HistoryWindow> m_historyWindow;
     bool m_watchingStore = false;
+    std::unique_ptr<XDGAutostart> m_autostart;
+    std::unique_ptr<SettingsModel> m_settingsModel;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
     // Text capture: recognisers, screen, overlay and flow, made on first use.
     struct OCRParts;
     std::unique_ptr<OCRParts> m_ocr;

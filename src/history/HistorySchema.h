@@ -76,11 +76,34 @@ struct ClipboardSchemaV2 {
     static constexpr MigrationStage fromV1{1, 2, migrationParts};
 };
 
+// Version 3 keeps the same index in a third of the space: no copy of the folded texts (content '')
+// and no positions (detail 'none'), so it answers which items hold every trigram of the needle, and
+// the search itself then decides, as it always did. An entry of a contentless table is taken out
+// by handing it the very values it was given, which the store folds again from the item's row.
+struct ClipboardSchemaV3 {
+    static constexpr std::string_view searchIndex =
+        "CREATE VIRTUAL TABLE item_search USING fts5 (text, app, tokenize = 'trigram case_sensitive 1', "
+        "content = '', detail = 'none');";
+    static constexpr std::string_view createParts[] = {itemTables, searchIndex};
+    static constexpr VersionedSchema schema{
+        "3.0.0", 3, createParts,
+        "SELECT pk, id, content_type, text_content, text_hash, source_app_name, created_at, image_size, "
+        "rtf_size, html_size FROM items LIMIT 0;"
+        "SELECT item_pk, field, bytes FROM item_data LIMIT 0;"
+        "SELECT rowid FROM item_search WHERE item_search MATCH 'abc' LIMIT 0;"};
+
+    static constexpr std::string_view dropSearchIndex = "DROP TABLE item_search;";
+    static constexpr std::string_view migrationParts[] = {dropSearchIndex, searchIndex,
+                                                          ClipboardSchemaV2::fillSearchIndex};
+    static constexpr MigrationStage fromV2{2, 3, migrationParts};
+};
+
 // Every schema the store has had, oldest first, and the stages between them. The last schema is
 // the one this program writes.
 struct ClipboardMigrationPlan {
-    static constexpr VersionedSchema schemas[] = {ClipboardSchemaV1::schema, ClipboardSchemaV2::schema};
-    static constexpr MigrationStage stageList[] = {ClipboardSchemaV2::fromV1};
+    static constexpr VersionedSchema schemas[] = {ClipboardSchemaV1::schema, ClipboardSchemaV2::schema,
+                                                  ClipboardSchemaV3::schema};
+    static constexpr MigrationStage stageList[] = {ClipboardSchemaV2::fromV1, ClipboardSchemaV3::fromV2};
     static constexpr std::span<const MigrationStage> stages{stageList};
 
     static constexpr const VersionedSchema& current() { return schemas[std::size(schemas) - 1]; }

@@ -23,24 +23,30 @@ constexpr std::string_view itemColumns =
     "SELECT pk, id, content_type, text_content, source_app_name, created_at, image_size, rtf_size, html_size "
     "FROM items";
 
-// The search index's query for a needle: the folded needle as one phrase, which the trigram
-// tokenizer matches as a substring. None for a needle of fewer than three characters, which has no
-// trigram to look up: those searches scan.
+// The search index's query for a needle: every trigram of the folded needle, which an item must
+// all hold to contain it (the index keeps no positions, so the search itself decides). None for a
+// needle of fewer than three characters, which has no trigram to look up: those searches scan.
 std::optional<std::string> searchIndexQuery(std::string_view needle)
 {
     const std::string folded = text::caseFolded(needle);
-    const auto characters = std::count_if(
-        folded.begin(), folded.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    if (characters < 3)
+    std::vector<std::size_t> starts; // of each character
+    for (std::size_t i = 0; i < folded.size(); ++i)
+        if ((static_cast<unsigned char>(folded[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    if (starts.size() < 3)
         return std::nullopt;
-    std::string phrase = "\"";
-    for (const char c : folded) {
-        phrase += c;
-        if (c == '"')
-            phrase += '"'; // a quote inside a phrase is written twice
+    starts.push_back(folded.size());
+    std::string query;
+    for (std::size_t c = 0; c + 3 < starts.size(); ++c) {
+        query += query.empty() ? "\"" : " \"";
+        for (std::size_t i = starts[c]; i < starts[c + 3]; ++i) {
+            query += folded[i];
+            if (folded[i] == '"')
+                query += '"'; // a quote inside a string is written twice
+        }
+        query += '"';
     }
-    phrase += '"';
-    return phrase;
+    return query;
 }
 
 } // namespace

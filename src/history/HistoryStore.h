@@ -126,7 +126,8 @@ private:
                                            const std::function<void(sqlite::Statement&)>& bind);
     // In HistoryStoreWrite.cpp; false leaves the reason with the connection.
     bool writeChange(const PendingChange& change);
-    bool removeFromSearchIndex(std::int64_t pk);
+    // Takes the record's entry out of the search index; nothing when the record is not stored.
+    bool removeFromSearchIndex(const std::string& idText);
     // SQLite's counter of commits by other connections; none when it cannot be read.
     std::optional<std::int64_t> dataVersion();
     // The connection's last failure, logged, after `what`.

@@ -61,6 +61,10 @@ bool HistoryStore::writeChange(const PendingChange& change)
 {
     const ClipboardItem& item = change.item;
     const std::string idText = item.id.toString();
+    // Out of the index first, while the row still holds the values its entry was made from (an
+    // insert of a record the store holds already replaces it too).
+    if (!removeFromSearchIndex(idText))
+        return false;
     if (change.kind == ChangeKind::remove) {
         Statement* remove = m_database->statement("DELETE FROM items WHERE id = :id RETURNING pk");
         if (!remove)
@@ -71,8 +75,7 @@ bool HistoryStore::writeChange(const PendingChange& change)
             return true; // another process deleted it first
         if (step != StepResult::row)
             return false;
-        const std::int64_t pk = remove->int64(0);
-        return remove->step() == StepResult::done && removeFromSearchIndex(pk);
+        return remove->step() == StepResult::done;
     }
 
     const bool isInsert = change.kind == ChangeKind::insert;
@@ -111,7 +114,7 @@ bool HistoryStore::writeChange(const PendingChange& change)
     if (step != StepResult::row)
         return false;
     const std::int64_t pk = write->int64(0);
-    if (write->step() != StepResult::done || !removeFromSearchIndex(pk))
+    if (write->step() != StepResult::done)
         return false;
     Statement* index =
         m_database->statement("INSERT INTO item_search (rowid, text, app) VALUES (:pk, :text, :app)");
@@ -150,11 +153,13 @@ bool HistoryStore::writeChange(const PendingChange& change)
     return true;
 }
 
-bool HistoryStore::removeFromSearchIndex(std::int64_t pk)
+bool HistoryStore::removeFromSearchIndex(const std::string& idText)
 {
-    Statement* remove = m_database->statement("DELETE FROM item_search WHERE rowid = :pk");
+    Statement* remove = m_database->statement("INSERT INTO item_search (item_search, rowid, text, app) "
+                                              "SELECT 'delete', pk, brimla_fold(text_content), "
+                                              "brimla_fold(source_app_name) FROM items WHERE id = :id");
     if (remove)
-        remove->bind(":pk", pk);
+        remove->bind(":id", std::string_view(idText));
     return stepOnce(remove);
 }
 

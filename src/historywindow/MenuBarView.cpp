@@ -12,6 +12,7 @@
 #include "shortcuts/StoredShortcut.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace brimla {
 namespace {
@@ -99,13 +100,19 @@ void MenuBarView::reload()
 {
     if (!m_view)
         return;
+    const StoreResult<std::size_t> total = m_store.count();
+    m_totalCount = total ? total.value() : 0;
+    relist();
+}
+
+void MenuBarView::relist()
+{
     // As many as were listed, so that a change does not take the rows the user scrolled to.
     const std::size_t listedBefore = m_items.size();
     m_items.clear();
     m_hasMore = false;
     fetchPage(std::max(listedBefore, pageSize));
-    const StoreResult<std::size_t> total = m_store.count();
-    m_view->showItems(m_items, total ? total.value() : m_items.size());
+    m_view->showItems(m_items, std::max(m_totalCount, m_items.size()));
     if (m_highlightedID && !listed(*m_highlightedID))
         setHighlighted(std::nullopt);
 }
@@ -148,10 +155,15 @@ void MenuBarView::setSearch(std::string search)
 {
     if (!m_view || search == m_search)
         return;
+    const auto startedAt = std::chrono::steady_clock::now();
     m_search = std::move(search);
     m_view->setSearchText(m_search);
     m_items.clear(); // a new search starts at its first page
-    reload();
+    relist();        // the history itself is as it was: its count stands
+    // What a keystroke in the search field costs, store and list together (bench/history-measure.sh).
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - startedAt;
+    historyWindowLog().debug("Search of %zu bytes listed %zu items in %.2f ms", m_search.size(),
+                             m_items.size(), elapsed.count());
     setHighlighted(m_items.empty() ? std::nullopt : std::optional<UUID>(m_items.front().id));
 }
 

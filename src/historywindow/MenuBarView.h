@@ -150,6 +150,8 @@ private:
     using Task = std::shared_ptr<ConversionTask>;
 
     const ClipboardItem* listed(const UUID& id) const;
+    // Lists the items again for the search, without counting the history anew.
+    void relist();
     // Appends up to `count` more items of the list to m_items.
     void fetchPage(std::size_t count);
     void setHighlighted(std::optional<UUID> id);
@@ -168,6 +170,7 @@ private:
     std::string m_search;
     std::vector<ClipboardItem> m_items;
     bool m_hasMore = false; // search results beyond m_items
+    std::size_t m_totalCount = 0;
     std::optional<UUID> m_highlightedID;
     bool m_confirmClear = false;
     std::map<UUID, Task> m_conversions;

@@ -41,6 +41,8 @@ TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent), m_icon(new QSystemTrayIcon(clipboardIcon(), this)), m_menu(new QMenu)
 {
     m_icon->setToolTip(QStringLiteral("Brimla Clipboard"));
+    QAction* settings = m_menu->addAction(QStringLiteral("Settings…"));
+    connect(settings, &QAction::triggered, this, &TrayIcon::settingsRequested);
     QAction* quit = m_menu->addAction(QStringLiteral("Quit"));
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
     m_icon->setContextMenu(m_menu);

@@ -25,6 +25,7 @@ public:
 signals:
     void shown();
     void clicked();
+    void settingsRequested();
     void quitRequested();
 
 private:

@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "ui/HistoryListModel.h"
 #include "ui/HistoryWindow.h"
+#include "ui/SettingsWindow.h"
 #include "ui/TrayIcon.h"
 
 #include <QApplication>
@@ -22,7 +23,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace brimla {
@@ -218,6 +221,45 @@ TEST_F(HistoryWindowDesktopTest, ScreenshotsInLightAndDark)
     test::screenshot(*window, "history-no-matches.png");
     EXPECT_TRUE(listed().empty());
     app.menuBar()->closeMenu(false);
+}
+
+// The history window's "Settings" button opens the settings window, whose screenshots are taken
+// in light and dark with the privacy section open.
+TEST_F(HistoryWindowDesktopTest, SettingsOpenFromTheWindowsButton)
+{
+    QWidget* window = open();
+    ASSERT_TRUE(window);
+    QPushButton* settingsButton = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == "Settings")
+            settingsButton = button;
+    ASSERT_TRUE(settingsButton);
+    settingsButton->click();
+    ASSERT_TRUE(waitUntil([&] { return app.settingsWindow() && app.settingsWindow()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "the history window makes way";
+    SettingsWindow& settings = *app.settingsWindow();
+    for (QToolButton* toggle : settings.findChildren<QToolButton*>())
+        if (toggle->text() == "Your clipboard stays yours" && !toggle->isChecked())
+            toggle->click();
+    settings.setGeometry(20, 10, 560, 1000);
+    test::spin(0.5);
+
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x26, 0x2B, 0x29));
+    dark.setColor(QPalette::WindowText, QColor(0xEC, 0xEF, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x1E, 0x22, 0x21));
+    dark.setColor(QPalette::Text, QColor(0xEC, 0xEF, 0xEE));
+    dark.setColor(QPalette::Button, QColor(0x33, 0x39, 0x37));
+    dark.setColor(QPalette::ButtonText, QColor(0xEC, 0xEF, 0xEE));
+    const QImage light = test::screenshot(settings, "settings-light.png");
+    QApplication::setPalette(dark);
+    test::spin(0.3);
+    const QImage darkShot = test::screenshot(settings, "settings-dark.png");
+    QApplication::setPalette(original);
+    EXPECT_GT(light.pixelColor(4, light.height() - 4).lightness(), 150);
+    EXPECT_LT(darkShot.pixelColor(4, darkShot.height() - 4).lightness(), 90);
+    settings.hide();
 }
 
 } // namespace

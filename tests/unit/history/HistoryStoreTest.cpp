@@ -282,9 +282,11 @@ TEST_F(HistoryStoreTest, SearchIndexFindsExactlyWhatTheScanFinds)
     }
 }
 
-TEST_F(HistoryStoreTest, AStoreOfTheFirstVersionIsMigratedWithItsItemsSearchable)
+// Files of the earlier versions open with their items, and search finds them through the index of
+// this version; a later change to a migrated item leaves the index as the scan sees it.
+TEST_F(HistoryStoreTest, StoresOfEarlierVersionsAreMigratedWithTheirItemsSearchable)
 {
-    test::executeSql(file, R"sql(
+    const std::string version1 = R"sql(
 PRAGMA application_id=1114795372; PRAGMA user_version=1;
 CREATE TABLE items (pk INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE,
     content_type TEXT NOT NULL CHECK (content_type IN ('text', 'image')), text_content TEXT, text_hash INTEGER,
@@ -294,22 +296,42 @@ CREATE INDEX items_by_text_hash ON items (text_hash);
 CREATE TABLE item_data (item_pk INTEGER NOT NULL REFERENCES items (pk) ON DELETE CASCADE,
     field INTEGER NOT NULL, bytes BLOB NOT NULL, PRIMARY KEY (item_pk, field));
 INSERT INTO items (id, content_type, text_content, source_app_name, created_at) VALUES
-    ('6F9619FF-8B86-D011-B42D-00C04FC964FF', 'text', 'Gammel STRAßE', 'Tekstbehandler', 1800000000),
-    ('7F9619FF-8B86-D011-B42D-00C04FC964FF', 'text', 'annet', NULL, 1800000001);
-)sql");
-    auto store = open();
-    ASSERT_TRUE(store);
-    EXPECT_EQ(store->count().value(), 2u);
-    const auto search = [&](const char* needle) {
-        FetchDescriptor matching;
-        matching.newestFirst = true;
-        matching.matchingSearch = needle;
-        return texts(store->fetch(matching));
-    };
-    EXPECT_EQ(search("strasse"), std::vector<std::string>{"Gammel STRAßE"});
-    EXPECT_EQ(search("tekstbe"), std::vector<std::string>{"Gammel STRAßE"});
-    EXPECT_EQ(search("nne"), std::vector<std::string>{"annet"});
-    EXPECT_EQ(test::querySql(file, "PRAGMA user_version"), "2");
+    ('6f9619ff-8b86-d011-b42d-00c04fc964ff', 'text', 'Gammel STRAßE', 'Tekstbehandler', 1800000000),
+    ('7f9619ff-8b86-d011-b42d-00c04fc964ff', 'text', 'annet', NULL, 1800000001);
+)sql";
+    // Version 2 kept the folded texts in its index, with their positions.
+    const std::string version2 = version1 + R"sql(
+PRAGMA user_version=2;
+CREATE VIRTUAL TABLE item_search USING fts5 (text, app, tokenize = 'trigram case_sensitive 1');
+INSERT INTO item_search (rowid, text, app) VALUES (1, 'gammel strasse', 'tekstbehandler'), (2, 'annet', NULL);
+)sql";
+    for (const std::string& schema : {version1, version2}) {
+        std::filesystem::remove(file);
+        test::executeSql(file, schema);
+        auto store = open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->count().value(), 2u);
+        const auto search = [&](const char* needle) {
+            FetchDescriptor matching;
+            matching.newestFirst = true;
+            matching.matchingSearch = needle;
+            return texts(store->fetch(matching));
+        };
+        EXPECT_EQ(search("strasse"), std::vector<std::string>{"Gammel STRAßE"});
+        EXPECT_EQ(search("tekstbe"), std::vector<std::string>{"Gammel STRAßE"});
+        EXPECT_EQ(search("nne"), std::vector<std::string>{"annet"});
+        EXPECT_EQ(test::querySql(file, "PRAGMA user_version"), "3");
+
+        const auto found = store->item(UUID::parse("7f9619ff-8b86-d011-b42d-00c04fc964ff").value());
+        ASSERT_TRUE(found) << found.error().description;
+        ASSERT_TRUE(found.value()) << "not found";
+        ClipboardItem renamed = *found.value();
+        renamed.textContent = "omdøpt";
+        store->update(renamed);
+        ASSERT_TRUE(store->save().ok());
+        EXPECT_TRUE(search("nne").empty());
+        EXPECT_EQ(search("DØP"), std::vector<std::string>{"omdøpt"});
+    }
 }
 
 TEST_F(HistoryStoreTest, UpdateKeepsStoredBytesUnlessReplaced)

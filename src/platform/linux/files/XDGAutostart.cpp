@@ -1,0 +1,86 @@
+#include "platform/linux/files/XDGAutostart.h"
+
+#include "platform/linux/files/PosixFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace brimla {
+namespace {
+
+// The Exec key's program, quoted as the desktop entry format asks, so that a path with blanks or
+// quotes starts that program and nothing else.
+std::string quotedForExec(const std::string& program)
+{
+    std::string quoted = "\"";
+    // A character the quoting escapes takes a backslash, which the string value escapes again.
+    for (const char c : program) {
+        if (c == '\\')
+            quoted += "\\\\\\\\";
+        else if (c == '"' || c == '`' || c == '$')
+            quoted += std::string("\\\\") + c;
+        else if (c == '%')
+            quoted += "%%"; // a field code otherwise
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+XDGAutostart::XDGAutostart(std::filesystem::path configHome, std::filesystem::path program)
+    : m_entry(std::move(configHome) / "autostart" / "brimla-clipboard.desktop"), m_program(std::move(program))
+{
+}
+
+std::filesystem::path XDGAutostart::runningProgram()
+{
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path("brimla-clipboard") : program;
+}
+
+bool XDGAutostart::isEnabled() const
+{
+    std::ifstream entry(m_entry);
+    if (!entry)
+        return false;
+    for (std::string line; std::getline(entry, line);) {
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false")
+            return false;
+    }
+    return true;
+}
+
+Status XDGAutostart::enable()
+{
+    if (!makePrivateFolders(m_entry.parent_path()))
+        return Error{"cannot make " + m_entry.parent_path().string() + ": " + std::strerror(errno)};
+    const std::string text = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Brimla Clipboard\n"
+                             "Comment=Clipboard history\n"
+                             "Exec=" +
+                             quotedForExec(m_program.string()) +
+                             "\n"
+                             "Icon=brimla-clipboard\n"
+                             "Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n";
+    if (!replaceWhole(m_entry, text).file.isValid())
+        return Error{"cannot write " + m_entry.string() + ": " + std::strerror(errno)};
+    return Status::success();
+}
+
+Status XDGAutostart::disable()
+{
+    std::error_code error;
+    std::filesystem::remove(m_entry, error);
+    if (error)
+        return Error{"cannot remove " + m_entry.string() + ": " + error.message()};
+    return Status::success();
+}
+
+} // namespace brimla

@@ -1,0 +1,304 @@
+#include "settings/SettingsModel.h"
+
+#include "ai/AIClient.h"
+#include "ai/AIConfig.h"
+#include "ai/AIRequest.h"
+#include "ai/Keychain.h"
+#include "ai/TranslationConfig.h"
+#include "base/Log.h"
+#include "picker/TaskRunner.h"
+#include "platform/LoginItemService.h"
+#include "platform/UserSettings.h"
+#include "shortcuts/HotkeyManager.h"
+#include "shortcuts/ShortcutStore.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#ifndef BRIMLA_VERSION
+#define BRIMLA_VERSION "0.0.0"
+#endif
+#ifndef BRIMLA_BUILD_NUMBER
+#define BRIMLA_BUILD_NUMBER "0"
+#endif
+
+namespace brimla {
+namespace {
+
+const Logger& settingsLog()
+{
+    static const Logger logger("Settings");
+    return logger;
+}
+
+constexpr std::string_view maxHistoryItemsKey = "maxHistoryItems";
+
+bool isPreset(AIProvider provider, const std::string& id)
+{
+    const auto& list = presets(provider);
+    return std::any_of(list.begin(), list.end(),
+                       [&](const AIModelPreset& preset) { return preset.id == id; });
+}
+
+void logFailure(const Status& status, const char* what)
+{
+    if (!status)
+        settingsLog().error("%s: %s", what, status.error().description.c_str());
+}
+
+} // namespace
+
+std::string displayedFolder(const std::filesystem::path& folder)
+{
+    const char* home = std::getenv("HOME");
+    const std::string text = folder.string();
+    if (home && *home) {
+        const std::string prefix = std::filesystem::path(home).lexically_normal().string();
+        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+            text[prefix.size()] == '/')
+            return "~" + text.substr(prefix.size());
+    }
+    return text;
+}
+
+SettingsModel::SettingsModel(Services services, std::vector<ShortcutRow> shortcuts, StoreState storeState,
+                             std::filesystem::path storeFolder)
+    : m_services(services), m_shortcuts(std::move(shortcuts)), m_storeState(std::move(storeState)),
+      m_storeFolder(std::move(storeFolder))
+{
+}
+
+SettingsModel::~SettingsModel() = default;
+
+void SettingsModel::refresh()
+{
+    m_launchAtLogin = m_services.loginItem.isEnabled();
+    m_verifyState = VerifyState::idle;
+    m_verifyMessage.clear();
+    loadProvider();
+}
+
+const std::vector<SettingsModel::HistorySize>& SettingsModel::historySizes()
+{
+    static const std::vector<HistorySize> sizes = {
+        {"100", 100}, {"500", 500}, {"1,000", 1000}, {"Unlimited", 0}};
+    return sizes;
+}
+
+std::int64_t SettingsModel::maxItems() const
+{
+    return m_services.settings.integer(maxHistoryItemsKey);
+}
+
+void SettingsModel::setMaxItems(std::int64_t value)
+{
+    logFailure(m_services.settings.setValue(maxHistoryItemsKey, value), "Cannot store the history size");
+}
+
+void SettingsModel::setLaunchAtLogin(bool on)
+{
+    const Status changed = on ? m_services.loginItem.enable() : m_services.loginItem.disable();
+    logFailure(changed, on ? "Cannot turn launch at login on" : "Cannot turn launch at login off");
+    // The toggle shows what is, whatever was asked.
+    m_launchAtLogin = m_services.loginItem.isEnabled();
+}
+
+std::optional<std::string> SettingsModel::storeResetNotice() const
+{
+    if (!m_storeState.resetBackupName)
+        return std::nullopt;
+    return "History was reset on launch; the old store is " + *m_storeState.resetBackupName + " in " +
+           displayedFolder(m_storeFolder);
+}
+
+StoredShortcut SettingsModel::shortcut(std::size_t row) const
+{
+    const ShortcutRow& shown = m_shortcuts.at(row);
+    return ShortcutStore::load(m_services.settings, shown.settingsKey, shown.fallback);
+}
+
+void SettingsModel::setShortcut(std::size_t row, const StoredShortcut& shortcut)
+{
+    const ShortcutRow& changed = m_shortcuts.at(row);
+    logFailure(ShortcutStore::save(m_services.settings, shortcut, changed.settingsKey),
+               "Cannot store the shortcut");
+    if (changed.hotkey) {
+        changed.hotkey->unregister();
+        changed.hotkey->registerHotkey();
+    }
+}
+
+std::optional<std::string> SettingsModel::shortcutError(std::size_t row) const
+{
+    const ShortcutRow& shown = m_shortcuts.at(row);
+    return shown.hotkey ? shown.hotkey->registrationError() : std::nullopt;
+}
+
+std::string SettingsModel::targetLanguage() const
+{
+    return TranslationConfig::targetLanguage(m_services.settings);
+}
+
+std::string SettingsModel::secondaryLanguage() const
+{
+    return TranslationConfig::secondaryLanguage(m_services.settings);
+}
+
+void SettingsModel::setTargetLanguage(const std::string& language)
+{
+    logFailure(m_services.settings.setValue(TranslationConfig::targetLanguageKey, language),
+               "Cannot store the language");
+}
+
+void SettingsModel::setSecondaryLanguage(const std::string& language)
+{
+    logFailure(m_services.settings.setValue(TranslationConfig::secondaryLanguageKey, language),
+               "Cannot store the language");
+}
+
+AIProvider SettingsModel::provider() const
+{
+    return AIConfig::current(m_services.settings, m_services.keychain).provider;
+}
+
+void SettingsModel::setProvider(AIProvider chosen)
+{
+    logFailure(m_services.settings.setValue(AIConfig::providerKey, std::string(rawValue(chosen))),
+               "Cannot store the provider");
+    m_verifyState = VerifyState::idle;
+    m_verifyMessage.clear();
+    loadProvider();
+}
+
+std::string SettingsModel::model() const
+{
+    return AIConfig::model(provider(), m_services.settings);
+}
+
+void SettingsModel::chooseModel(const std::string& presetID)
+{
+    m_useCustomModel = false;
+    logFailure(m_services.settings.setValue(modelSettingsKey(provider()), presetID),
+               "Cannot store the model");
+}
+
+void SettingsModel::chooseCustomModel()
+{
+    m_useCustomModel = true;
+}
+
+void SettingsModel::setCustomModel(const std::string& id)
+{
+    m_useCustomModel = true;
+    logFailure(m_services.settings.setValue(modelSettingsKey(provider()), id), "Cannot store the model");
+}
+
+void SettingsModel::loadProvider()
+{
+    const AIProvider current = provider();
+    m_useCustomModel = !isPreset(current, model());
+    // The key is read on the runner: a locked keyring may ask for its password first.
+    m_apiKey.clear();
+    m_loadingKey = true;
+    const unsigned generation = ++m_keyGeneration;
+    Keychain& keychain = m_services.keychain;
+    const std::string account(keychainAccount(current));
+    m_services.keyRunner.run([this, guard = m_lifetime.guard(), generation, &keychain, account] {
+        std::string key = keychain.get(account);
+        return TaskRunner::Continuation([this, guard, generation, key = std::move(key)] {
+            if (guard.expired() || generation != m_keyGeneration)
+                return; // the provider changed meanwhile: that one's key is on its way
+            m_apiKey = key;
+            m_loadingKey = false;
+            if (onChange)
+                onChange();
+        });
+    });
+}
+
+void SettingsModel::setAPIKey(const std::string& key)
+{
+    m_apiKey = key;
+    ++m_keyGeneration; // what the user typed wins over a read still on its way
+    m_loadingKey = false;
+    Keychain& keychain = m_services.keychain;
+    const std::string account(keychainAccount(provider()));
+    m_services.keyRunner.run([&keychain, account, key] {
+        keychain.set(key, account);
+        return TaskRunner::Continuation();
+    });
+}
+
+std::string SettingsModel::apiKeyLabel() const
+{
+    return std::string(displayName(provider())) + " API key";
+}
+
+void SettingsModel::runVerify()
+{
+    const AIProvider current = provider();
+    const std::string checkedModel = model();
+    m_verifyState = VerifyState::running;
+    m_verifyMessage.clear();
+    const unsigned generation = ++m_verifyGeneration;
+    m_services.aiClient.complete(
+        connectivityCheckRequest(checkedModel), current, m_apiKey, m_services.queue,
+        [this, guard = m_lifetime.guard(), generation, checkedModel](AIResult<std::string> answer) {
+            if (guard.expired() || generation != m_verifyGeneration)
+                return;
+            if (answer) {
+                m_verifyState = VerifyState::succeeded;
+                m_verifyMessage = checkedModel + " works";
+            } else {
+                m_verifyState = VerifyState::failed;
+                m_verifyMessage = answer.error().description();
+            }
+            if (onChange)
+                onChange();
+        });
+}
+
+std::string SettingsModel::shortcutText(std::string_view key, StoredShortcut fallback) const
+{
+    return displayString(ShortcutStore::load(m_services.settings, key, fallback), m_services.layout);
+}
+
+std::string SettingsModel::explanation() const
+{
+    return "Select text anywhere and press " +
+           shortcutText(shortcut_key::selection, default_shortcut::selection) +
+           ": the selection is sent to the model as an instruction (\"ten biggest countries as a list\", "
+           "\"markdown this: \u2026\") and the answer replaces it, as formatted text when it has structure. "
+           "In "
+           "the picker (" +
+           shortcutText(shortcut_key::picker, default_shortcut::picker) +
+           "), \u2325 + a number translates that item into your primary language, \u2325\u21e7 + a number "
+           "into "
+           "the second language, and \u2325M / \u2325J structure the clipboard (text or image) into a table; "
+           "text results are checked against the source, images can't be, so verify them. On Anthropic, "
+           "images always use at least Sonnet 5 \u2014 Haiku misreads small Norwegian text. Each provider "
+           "keeps "
+           "its own key in your login keyring (Secret Service) and its own model id.";
+}
+
+std::vector<std::string> SettingsModel::privacyLines(const std::filesystem::path& storeFolder)
+{
+    return {
+        "Your clipboard history stays on this computer, in " + displayedFolder(storeFolder) + ".",
+        "Nothing is sent anywhere unless you ask for it: translate, \u2325M / \u2325J, or an AI chip sends "
+        "that "
+        "one item's text or image to the provider you picked, with your own API key.",
+        "API keys are kept in your login keyring (Secret Service), not in the app's files.",
+        "Copies from password managers and other apps that mark the clipboard confidential are never "
+        "recorded.",
+        "Any item can be deleted with the trash icon or \u2325\u232b, and Clear removes everything.",
+        "No account, no analytics, no server of ours.",
+    };
+}
+
+std::string SettingsModel::versionLine()
+{
+    return std::string("Brimla Clipboard ") + BRIMLA_VERSION + " (" + BRIMLA_BUILD_NUMBER + ")";
+}
+
+} // namespace brimla

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "ai/AIProvider.h"
+#include "base/Lifetime.h"
+#include "history/StoreOpening.h"
+#include "shortcuts/StoredShortcut.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimla {
+
+class AIClient;
+class HotkeyManager;
+class KeyboardLayout;
+class Keychain;
+class LoginItemService;
+class MainQueue;
+class TaskRunner;
+class UserSettings;
+
+// The settings window's logic: every value it shows, read from and written to the user settings,
+// the Secret Service and the login item; the shortcuts, re-registered when recorded; the check that
+// the chosen AI provider answers; and the window's texts. Main thread only; the Secret Service is
+// read and written on the task runner, since it can block.
+class SettingsModel final {
+public:
+    struct Services {
+        UserSettings& settings;
+        Keychain& keychain;
+        AIClient& aiClient;
+        TaskRunner& keyRunner;
+        LoginItemService& loginItem;
+        const KeyboardLayout& layout;
+        MainQueue& queue;
+    };
+    // A shortcut row: its label, where it is stored, and the hotkey that follows it (none in tests
+    // that do not register).
+    struct ShortcutRow {
+        std::string label;
+        std::string settingsKey;
+        StoredShortcut fallback;
+        HotkeyManager* hotkey = nullptr;
+    };
+    struct HistorySize {
+        std::string label;
+        std::int64_t value;
+    };
+    enum class VerifyState { idle, running, succeeded, failed };
+
+    SettingsModel(Services services, std::vector<ShortcutRow> shortcuts, StoreState storeState,
+                  std::filesystem::path storeFolder);
+    ~SettingsModel();
+    SettingsModel(const SettingsModel&) = delete;
+    SettingsModel& operator=(const SettingsModel&) = delete;
+
+    // Called after anything the window shows has changed (a key read, a check answered).
+    std::function<void()> onChange;
+
+    // What the window reads when it opens: the login item's state and the provider's key.
+    void refresh();
+
+    static const std::vector<HistorySize>& historySizes(); // "100", "500", "1,000", "Unlimited" (0)
+    std::int64_t maxItems() const;
+    void setMaxItems(std::int64_t value);
+
+    bool launchAtLogin() const { return m_launchAtLogin; }
+    // Turns the login item on or off; when that fails, the state is read back as it really is.
+    void setLaunchAtLogin(bool on);
+
+    // Shown only when the history was reset on launch.
+    std::optional<std::string> storeResetNotice() const;
+
+    const std::vector<ShortcutRow>& shortcutRows() const { return m_shortcuts; }
+    StoredShortcut shortcut(std::size_t row) const;
+    // Stores the shortcut (unset clears it) and registers the row's hotkey again.
+    void setShortcut(std::size_t row, const StoredShortcut& shortcut);
+    // Why the row's hotkey could not be registered ("Already in use by another app").
+    std::optional<std::string> shortcutError(std::size_t row) const;
+
+    std::string targetLanguage() const;
+    std::string secondaryLanguage() const;
+    void setTargetLanguage(const std::string& language);
+    void setSecondaryLanguage(const std::string& language);
+
+    AIProvider provider() const;
+    // Chooses the provider and loads its own key and model.
+    void setProvider(AIProvider provider);
+    std::string model() const;
+    bool useCustomModel() const { return m_useCustomModel; }
+    void chooseModel(const std::string& presetID);
+    // The custom entry: shows the "Model id" field, whose text is the model id.
+    void chooseCustomModel();
+    void setCustomModel(const std::string& id);
+    // The key as shown in the field: the stored one until the user edits it.
+    const std::string& apiKey() const { return m_apiKey; }
+    bool isLoadingKey() const { return m_loadingKey; }
+    // Stores the key under the provider's account; an empty key removes it.
+    void setAPIKey(const std::string& key);
+    std::string apiKeyLabel() const; // "Anthropic API key"
+
+    VerifyState verifyState() const { return m_verifyState; }
+    // "<model> works" after success, the error's description after a failure.
+    const std::string& verifyMessage() const { return m_verifyMessage; }
+    void runVerify();
+
+    std::string explanation() const;
+    static std::vector<std::string> privacyLines(const std::filesystem::path& storeFolder);
+    std::vector<std::string> privacyLines() const { return privacyLines(m_storeFolder); }
+    static std::string versionLine();
+
+private:
+    void loadProvider();
+    std::string shortcutText(std::string_view key, StoredShortcut fallback) const;
+
+    Services m_services;
+    std::vector<ShortcutRow> m_shortcuts;
+    StoreState m_storeState;
+    std::filesystem::path m_storeFolder;
+    bool m_launchAtLogin = false;
+    bool m_useCustomModel = false;
+    std::string m_apiKey;
+    bool m_loadingKey = false;
+    unsigned m_keyGeneration = 0; // a key read for an earlier provider choice is dropped
+    VerifyState m_verifyState = VerifyState::idle;
+    std::string m_verifyMessage;
+    unsigned m_verifyGeneration = 0;
+    Lifetime m_lifetime;
+};
+
+// The store folder as the user knows it: "~/" for the home folder.
+std::string displayedFolder(const std::filesystem::path& folder);
+
+} // namespace brimla
