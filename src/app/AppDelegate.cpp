@@ -377,6 +377,10 @@ void AppDelegate::startCapture()
         m_ocr = std::make_unique<OCRParts>(*m_queue, *m_settings, *m_pasteboard, m_hud->controller);
     const bool running = m_ocr->manager.isCapturing();
     appLog().info("Capture requested%s", running ? " while one is under way; nothing more to do" : "");
+    // The overlay takes the keyboard, which closes the history window as any other window would
+    // (its capture button starts captures too).
+    if (!running && m_menuBar && m_menuBar->isOpen())
+        m_menuBar->closeMenu(false);
     m_ocr->manager.start();
 }
 

@@ -225,7 +225,9 @@ TEST_F(CaptureDesktopTest, ASecondPressDuringACaptureOpensNothing)
 // The screen reader in this process: its own windows are not in the picture, and come back.
 TEST(X11ScreenReaderTest, LeavesThisApplicationsWindowsOutOfThePicture)
 {
-    ChildProcess other(test::testHelper("text-window"), {"--at", "100,120", "other program's text"});
+    // A program that takes 50 ms to paint, as a busy one would.
+    ChildProcess other(test::testHelper("text-window"),
+                       {"--at", "100,120", "--paint-delay", "50", "other program's text"});
     ASSERT_TRUE(other.waitForLine("ready")) << other.standardError();
     QWidget own(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
     own.setAutoFillBackground(true);
@@ -262,8 +264,17 @@ TEST(X11ScreenReaderTest, LeavesThisApplicationsWindowsOutOfThePicture)
     ASSERT_TRUE(waitUntil([&] { return own.windowHandle()->isExposed(); }));
     test::spin(0.2);
 
-    // With none of its windows in the way, the picture is taken at once, as the screen shows it.
+    // A window hidden just before (the history window, closed as a capture starts from it) is not
+    // in the picture either: the window under it is given the time to paint itself again.
     own.hide();
+    read.reset();
+    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
+    ASSERT_TRUE(*read);
+    EXPECT_EQ(screenPixel(read->value(), 120, 130), QColor(Qt::white));
+    EXPECT_FALSE(own.isVisible());
+
+    // With none of its windows in the way, the picture is taken at once, as the screen shows it.
     test::spin(0.2);
     read.reset();
     reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });

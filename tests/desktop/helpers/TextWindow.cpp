@@ -1,16 +1,18 @@
 // text-window: "another application" that shows text for desktop tests to read off the screen:
 // black lines on white in DejaVu Sans, in a frameless window at a fixed place.
 //
-//   text-window --at X,Y [--pixel-size N] LINE...
+//   text-window --at X,Y [--pixel-size N] [--paint-delay MS] LINE...
 //
 // Prints "ready X Y WIDTH HEIGHT" (the text's area on the screen, in device-independent pixels)
-// once the window is on screen and painted; SIGTERM or SIGINT end it with status 0.
+// once the window is on screen and painted; SIGTERM or SIGINT end it with status 0. With
+// --paint-delay every paint waits that long first, as a busy program's would.
 
 #include "SignalPipe.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +22,24 @@ namespace {
 
 [[noreturn]] void usageError(const std::string& message)
 {
-    std::fprintf(stderr, "text-window: %s\nusage: text-window --at X,Y [--pixel-size N] LINE...\n",
+    std::fprintf(stderr,
+                 "text-window: %s\nusage: text-window --at X,Y [--pixel-size N] [--paint-delay MS] LINE...\n",
                  message.c_str());
     std::exit(2);
 }
+
+class SlowLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    int paintDelay = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QThread::msleep(static_cast<unsigned long>(paintDelay));
+        QLabel::paintEvent(event);
+    }
+};
 
 // Reports where the text is once the window has painted.
 class ReadyAnnouncer final : public QObject {
@@ -60,15 +76,18 @@ int main(int argc, char** argv)
     QPoint at;
     bool placed = false;
     int pixelSize = 16;
+    int paintDelay = 0;
     QStringList lines;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--at" || argument == "--pixel-size") {
+        if (argument == "--at" || argument == "--pixel-size" || argument == "--paint-delay") {
             if (i + 1 >= argc)
                 usageError(argument + " needs a value");
             const QString value = QString::fromUtf8(argv[++i]);
             if (argument == "--pixel-size") {
                 pixelSize = value.toInt();
+            } else if (argument == "--paint-delay") {
+                paintDelay = value.toInt();
             } else {
                 const QStringList parts = value.split(',');
                 if (parts.size() != 2)
@@ -86,7 +105,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     brimla::test::SignalPipe signalPipe({SIGTERM, SIGINT}, [](int) { QApplication::quit(); });
 
-    QLabel label(lines.join('\n'));
+    SlowLabel label(lines.join('\n'));
+    label.paintDelay = paintDelay;
     label.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     label.setWindowTitle(QStringLiteral("Text window"));
     QFont font(QStringLiteral("DejaVu Sans"));

@@ -60,7 +60,19 @@ Result<OCRImage> grab(QScreen* screen)
 
 } // namespace
 
-X11ScreenReader::X11ScreenReader(QObject* parent) : QObject(parent) {}
+X11ScreenReader::X11ScreenReader(QObject* parent) : QObject(parent)
+{
+    // Every window of the application passes here when it is hidden.
+    qGuiApp->installEventFilter(this);
+}
+
+bool X11ScreenReader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWindowType() &&
+        static_cast<QWindow*>(watched)->isTopLevel())
+        m_sinceOwnWindowHidden.start();
+    return false;
+}
 
 std::vector<CaptureScreen> X11ScreenReader::screens()
 {
@@ -103,7 +115,9 @@ void X11ScreenReader::readScreen(const CaptureScreen& wanted, std::function<void
         return;
     }
     const QList<QPointer<QWindow>> hidden = ownWindowsOn(screen);
-    if (hidden.isEmpty()) {
+    const qint64 sinceHidden =
+        m_sinceOwnWindowHidden.isValid() ? m_sinceOwnWindowHidden.elapsed() : qint64(repaintMilliseconds);
+    if (hidden.isEmpty() && sinceHidden >= repaintMilliseconds) {
         done(grab(screen));
         return;
     }
@@ -111,7 +125,8 @@ void X11ScreenReader::readScreen(const CaptureScreen& wanted, std::function<void
         window->hide();
     if (xcb_connection_t* connection = qtConnection())
         syncWithServer(connection);
-    QTimer::singleShot(repaintMilliseconds, this, [screen, hidden, done = std::move(done)] {
+    const qint64 wait = hidden.isEmpty() ? repaintMilliseconds - sinceHidden : qint64(repaintMilliseconds);
+    QTimer::singleShot(static_cast<int>(wait), this, [screen, hidden, done = std::move(done)] {
         Result<OCRImage> picture = screen ? grab(screen) : Result<OCRImage>(Error{"the screen is gone"});
         for (const QPointer<QWindow>& window : hidden) {
             if (window)
