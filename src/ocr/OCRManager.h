@@ -53,6 +53,9 @@ public:
     void addCapturingObserver(std::function<void(bool)> observer);
     // The missing-Tesseract notice has been shown in this run.
     bool warnedTesseractMissing() const { return m_warnedTesseractMissing; }
+    // The Tesseract command-line tool the captures use, for the settings to show; none when it is
+    // not installed. Looked for once a run.
+    std::optional<std::filesystem::path> tesseractBinary() { return m_services.chain.tesseractBinary(); }
 
 private:
     void showOverlay(const CaptureScreen& screen, Result<OCRImage> shot);
