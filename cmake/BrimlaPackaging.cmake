@@ -24,6 +24,11 @@ set(BRIMLA_DEB_RUNTIME_PACKAGES
   libsecret-1-0
   libxml2
   libstb0
+  # Text capture: the Tesseract library (linked) reads with its English and Norwegian data, and the
+  # Tesseract command-line tool is the engine a user may choose instead.
+  tesseract-ocr-eng
+  tesseract-ocr-nor
+  tesseract-ocr
 )
 
 set(BRIMLA_PACKAGE_MAINTAINER "Brimla Clipboard maintainers <maintainers@brimla-clipboard.invalid>"

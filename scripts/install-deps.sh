@@ -15,6 +15,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-res0-dev libxkbcommon-dev libxkbcommon-x11-dev
   libsecret-1-dev
+  # text capture: the Tesseract library and its command-line tool, with English and Norwegian data
+  libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-nor
   # the private desktop of scripts/desktop-session.sh and the X clients desktop tests drive
   xvfb openbox trayer dbus-x11 gnome-keyring libsecret-tools xdotool xclip xterm x11-utils x11-xkb-utils
   fonts-dejavu-core imagemagick procps

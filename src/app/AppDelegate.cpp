@@ -12,6 +12,11 @@
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
 #include "historywindow/MenuBarView.h"
+#include "ocr/OCRManager.h"
+#include "ocr/OCRSettings.h"
+#include "ocr/RecognitionChain.h"
+#include "ocr/RecognitionRunner.h"
+#include "ocr/TesseractTool.h"
 #include "overlay/HUDController.h"
 #include "paste/FrontAppPaster.h"
 #include "paste/LastActiveApp.h"
@@ -28,11 +33,14 @@
 #include "platform/linux/files/JSONFileSettings.h"
 #include "platform/linux/files/XDGAutostart.h"
 #include "platform/linux/files/XDGPaths.h"
+#include "platform/linux/ocr/TesseractLibrary.h"
+#include "platform/linux/ocr/X11ScreenReader.h"
 #include "platform/linux/secrets/LibsecretStore.h"
 #include "selection/SelectionPromptController.h"
 #include "settings/SettingsModel.h"
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"
+#include "ui/CaptureOverlayWindow.h"
 #include "ui/HUDWindow.h"
 #include "ui/HistoryWindow.h"
 #include "ui/PickerPanel.h"
@@ -118,6 +126,26 @@ struct AppDelegate::PickerParts {
     }
 };
 
+// Declared in the order they are needed, so that they go in reverse: the flow first, then the
+// worker thread (which it waits for), then what the worker used.
+struct AppDelegate::OCRParts {
+    TesseractRecognizer documents{"nor+eng", TesseractRecognizer::Output::transcript};
+    TesseractRecognizer classic{"eng", TesseractRecognizer::Output::lines};
+    TesseractTool tool;
+    RecognitionChain chain{{&documents, classic, tool}};
+    TessdataLanguages languages;
+    OCRSettings settings;
+    X11ScreenReader screens;
+    CaptureOverlayWindow overlay;
+    ThreadRecognitionRunner recognition;
+    OCRManager manager;
+    OCRParts(MainQueue& queue, UserSettings& userSettings, Pasteboard& pasteboard, HUD& hud)
+        : settings(userSettings, languages), recognition(queue),
+          manager({screens, overlay, pasteboard, hud, queue, settings, chain, recognition})
+    {
+    }
+};
+
 AppDelegate::Options AppDelegate::Options::fromEnvironment()
 {
     Options options;
@@ -187,6 +215,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
+    m_ocr.reset(); // its worker posts to the main queue
     // The windows go before the workers whose results they would receive.
     m_settingsWindow.reset();
     m_settingsModel.reset();
@@ -347,9 +376,22 @@ void AppDelegate::willTerminate()
     appLog().info("Stopped");
 }
 
+OCRManager* AppDelegate::ocr()
+{
+    return m_ocr ? &m_ocr->manager : nullptr;
+}
+
 void AppDelegate::startCapture()
 {
-    appLog().info("Capture requested; text capture is not built yet");
+    if (!m_ocr)
+        m_ocr = std::make_unique<OCRParts>(*m_queue, *m_settings, *m_pasteboard, m_hud->controller);
+    const bool running = m_ocr->manager.isCapturing();
+    appLog().info("Capture requested%s", running ? " while one is under way; nothing more to do" : "");
+    // The overlay takes the keyboard, which closes the history window as any other window would
+    // (its capture button starts captures too).
+    if (!running && m_menuBar && m_menuBar->isOpen())
+        m_menuBar->closeMenu(false);
+    m_ocr->manager.start();
 }
 
 void AppDelegate::showSettings()

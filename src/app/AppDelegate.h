@@ -30,6 +30,7 @@ class XDGAutostart;
 class WorkerTaskRunner;
 class LastActiveApp;
 class MenuBarView;
+class OCRManager;
 class QtMainQueue;
 class QtPasteboard;
 class SystemClock;
@@ -81,7 +82,7 @@ public:
     void askAboutSelection();
     // From the history window's "Settings" and the tray icon's menu.
     void showSettings();
-    // Until the capture exists, this only says in the log that it ran.
+    // The OCR shortcut's: a text capture on the screen under the pointer.
     void startCapture();
 
     ClipboardMonitor& monitor() { return *m_monitor; }
@@ -103,6 +104,8 @@ public:
     SettingsWindow* settingsWindow() { return m_settingsWindow.get(); }
     // Created by the first askAboutSelection().
     SelectionPromptController* selectionPrompt() { return m_selectionPrompt.get(); }
+    // Text capture, made by the first startCapture().
+    OCRManager* ocr();
 
 signals:
     void quitRequested();
@@ -155,6 +158,9 @@ private:
     std::unique_ptr<XDGAutostart> m_autostart;
     std::unique_ptr<SettingsModel> m_settingsModel;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
+    // Text capture: recognisers, screen, overlay and flow, made on first use.
+    struct OCRParts;
+    std::unique_ptr<OCRParts> m_ocr;
     // Only while the icon waits for a tray.
     std::unique_ptr<X11TrayWatcher> m_trayWatcher;
 };

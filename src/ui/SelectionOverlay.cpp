@@ -30,6 +30,7 @@ SelectionOverlay::SelectionOverlay(QWidget* parent)
     setObjectName("SelectionOverlay");
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::CrossCursor);
 }
 
 SelectionOverlay::~SelectionOverlay() = default;
@@ -45,9 +46,17 @@ void SelectionOverlay::showOnScreen(QScreen* screen)
     grabKeyboard();
 }
 
+void SelectionOverlay::setBackground(const QImage& picture)
+{
+    m_background = picture;
+    update();
+}
+
 void SelectionOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!m_background.isNull())
+        painter.drawImage(QPointF(0, 0), m_background);
     painter.fillRect(rect(), windowBackground);
     painter.fillRect(rect(), viewFill);
 

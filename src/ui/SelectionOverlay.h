@@ -2,6 +2,7 @@
 
 #include "overlay/SelectionTracker.h"
 
+#include <QImage>
 #include <QWidget>
 
 class QScreen;
@@ -24,6 +25,9 @@ public:
 
     // Covers the screen above every other window and takes the keyboard.
     void showOnScreen(QScreen* screen);
+    // A picture of the screen to draw under the dimming, for desktops without a compositor,
+    // where the overlay cannot let the screen show through. Its device pixel ratio says its scale.
+    void setBackground(const QImage& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +39,7 @@ protected:
 
 private:
     SelectionTracker m_tracker;
+    QImage m_background;
 };
 
 } // namespace brimla

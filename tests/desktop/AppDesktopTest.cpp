@@ -281,6 +281,10 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
         << app->standardError();
     ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
     EXPECT_EQ(request("--capture").first, 0);
+    // The capture overlay has the keyboard; Escape closes it before the next request.
+    EXPECT_TRUE(waitUntil([&] { return logged(*app, "Capture requested"); })) << app->standardError();
+    test::spin(0.3);
+    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
     EXPECT_EQ(request("--ask-selection").first, 0);
     EXPECT_TRUE(waitUntil([&] { return logged(*app, "Ask about selection requested"); }));
     // The real shortcut reaches the same action.
@@ -288,6 +292,7 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
     EXPECT_TRUE(waitUntil([&] { return count(app->standardError(), "Capture requested") == 2; }))
         << app->standardError();
     test::spin(0.3);
+    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
     EXPECT_EQ(count(app->standardError(), "Showing the picker"), 2u);
     EXPECT_EQ(count(app->standardError(), "Capture requested"), 2u);
 

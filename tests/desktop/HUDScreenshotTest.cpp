@@ -168,6 +168,27 @@ TEST_F(SelectionOverlayTest, DrawsTheDraggedRectangleInBlueOverTheDimmedScreen)
     EXPECT_EQ(cancels, 0);
 }
 
+// On a desktop without a compositor the overlay draws the screen's picture under its dimming.
+TEST_F(SelectionOverlayTest, DrawsTheScreensPictureDimmedUnderTheSelection)
+{
+    QImage picture(overlay.size(), QImage::Format_RGBA8888);
+    picture.fill(Qt::white);
+    for (int y = 150; y < 250; ++y) {
+        for (int x = 150; x < 450; ++x)
+            picture.setPixelColor(x, y, Qt::black);
+    }
+    overlay.setBackground(picture);
+    sendMouse(overlay, QEvent::MouseButtonPress, {100, 120}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(overlay, QEvent::MouseMove, {500, 300}, Qt::NoButton, Qt::LeftButton);
+    const QImage shot = test::screenshot(overlay, "capture-overlay.png");
+
+    EXPECT_NEAR(shot.pixelColor(600, 600).red(), 143, 2); // white under black at 0.2, then 0.3
+    EXPECT_NEAR(shot.pixelColor(300, 200).red(), 0, 2);
+    EXPECT_NEAR(shot.pixelColor(120, 200).red(), 143, 2); // inside the selection: dimmed alike
+    EXPECT_EQ(shot.pixelColor(99, 200), QColor(0x00, 0x7A, 0xFF));
+    EXPECT_EQ(overlay.grab().toImage().pixelColor(600, 600).alpha(), 255); // opaque now
+}
+
 TEST_F(SelectionOverlayTest, TakesRealMouseAndKeyboardInput)
 {
     const std::string program = QStandardPaths::findExecutable("xdotool").toStdString();

@@ -1,0 +1,287 @@
+// Text capture in the real application: another program shows English and Norwegian text, the
+// OCR shortcut is pressed with xdotool and a rectangle dragged over the text on the overlay.
+
+#include "platform/linux/ocr/X11ScreenReader.h"
+#include "support/DesktopSupport.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/TextAccuracy.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace brimla {
+namespace {
+
+using test::ChildProcess;
+using test::waitUntil;
+
+const std::vector<std::string> sentences = {
+    "The quick brown fox jumps over the lazy dog.",
+    "Blåbærsyltetøy på ærlige skiver, sa Øystein.",
+    "Pack my box with five dozen liquor jugs.",
+};
+
+std::string xdotool(const QStringList& arguments)
+{
+    return test::runAndRead("xdotool", arguments).value_or("");
+}
+
+class CaptureDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(home / "runtime");
+        std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+        app = std::make_unique<ChildProcess>(
+            QString::fromStdString(test::builtProgram("src/brimla-clipboard")), QStringList{}, environment);
+        ASSERT_TRUE(waitUntil([&] { return logged("Started; history store"); }, 15)) << app->standardError();
+
+        QStringList arguments{"--at", "100,120", "--pixel-size", "16"};
+        for (const std::string& line : sentences)
+            arguments << QString::fromStdString(line);
+        textWindow = std::make_unique<ChildProcess>(test::testHelper("text-window"), arguments);
+        const auto ready = textWindow->waitForLine("ready");
+        ASSERT_TRUE(ready) << textWindow->standardError();
+        int x = 0, y = 0, width = 0, height = 0;
+        std::istringstream(ready->substr(6)) >> x >> y >> width >> height;
+        text = QRect(x, y, width, height);
+        ASSERT_FALSE(text.isEmpty()) << *ready;
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            app->signal(SIGTERM);
+            EXPECT_EQ(app->waitForExit(10), 0);
+        }
+    }
+
+    bool logged(const std::string& line) { return app->standardError().find(line) != std::string::npos; }
+    std::size_t count(const std::string& line)
+    {
+        const std::string log = app->standardError();
+        std::size_t found = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++found;
+        return found;
+    }
+
+    nlohmann::json history()
+    {
+        const auto listed = test::runProcess(
+            {test::builtProgram("src/brimla"), "--store",
+             (home / "data" / "Brimla Clipboard" / "clipboard.store").string(), "history", "list", "--json"});
+        EXPECT_EQ(listed.exitStatus, 0) << listed.err;
+        return nlohmann::json::parse(listed.out.empty() ? "[]" : listed.out);
+    }
+
+    std::string clipboard()
+    {
+        return test::runAndRead("xclip", {"-o", "-selection", "clipboard"}).value_or("");
+    }
+
+    // The sizes of the application's windows on screen, "WIDTHxHEIGHT" each (the tray icon's too).
+    std::vector<std::string> visibleWindows()
+    {
+        std::vector<std::string> sizes;
+        std::istringstream ids(xdotool({"search", "--onlyvisible", "--pid", QString::number(app->pid())}));
+        for (std::string id; ids >> id;) {
+            const std::string geometry = xdotool({"getwindowgeometry", QString::fromStdString(id)});
+            const auto at = geometry.find("Geometry: ");
+            if (at != std::string::npos)
+                sizes.push_back(geometry.substr(at + 10, geometry.find('\n', at) - at - 10));
+        }
+        std::sort(sizes.begin(), sizes.end());
+        return sizes;
+    }
+    std::size_t overlaysShown()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        const std::string full = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        const auto windows = visibleWindows();
+        return static_cast<std::size_t>(std::count(windows.begin(), windows.end(), full));
+    }
+
+    // What the screen shows at a point of the text window's white margin.
+    QColor marginPixel()
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, text.x() + 4, text.y() + 4, 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    }
+
+    bool pressShortcutAndWaitForOverlay()
+    {
+        xdotool({"key", "ctrl+alt+o"});
+        return waitUntil([&] { return overlaysShown() == 1; });
+    }
+
+    void drag(QPoint from, QPoint to)
+    {
+        // In steps, as a hand would, so the overlay sees the button held while the pointer moves.
+        xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        xdotool({"mousemove", QString::number((from.x() + to.x()) / 2),
+                 QString::number((from.y() + to.y()) / 2)});
+        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+    }
+
+    test::TempDir home;
+    std::map<QString, QString> environment{
+        {"HOME", QString::fromStdString(home.path().string())},
+        {"XDG_DATA_HOME", QString::fromStdString((home / "data").string())},
+        {"XDG_CONFIG_HOME", QString::fromStdString((home / "config").string())},
+        {"XDG_RUNTIME_DIR", QString::fromStdString((home / "runtime").string())},
+        {"BRIMLA_LOG_STDERR", "1"},
+    };
+    std::unique_ptr<ChildProcess> app;
+    std::unique_ptr<ChildProcess> textWindow;
+    QRect text; // the text window's text area, with its margin
+};
+
+TEST_F(CaptureDesktopTest, ReadsTheDraggedRegionOntoTheClipboardAndIntoTheHistory)
+{
+    ASSERT_EQ(marginPixel(), QColor(Qt::white));
+    ASSERT_TRUE(pressShortcutAndWaitForOverlay()) << app->standardError();
+    // Without a compositor the overlay shows the screen's picture dimmed, not a black screen.
+    const QColor dimmed = marginPixel();
+    EXPECT_NEAR(dimmed.red(), 143, 3) << dimmed.name().toStdString();
+    EXPECT_EQ(dimmed.red(), dimmed.blue());
+
+    drag(text.topLeft(), text.bottomRight());
+    ASSERT_TRUE(waitUntil([&] { return logged("OCR result: "); }, 15)) << app->standardError();
+    EXPECT_EQ(overlaysShown(), 0u);
+
+    std::string expected;
+    for (const std::string& line : sentences)
+        expected += line + "\n";
+    const std::string read = clipboard();
+    EXPECT_GE(test::characterAccuracy(expected, read), 0.95) << read;
+    EXPECT_TRUE(logged("OCR engine: vision-documents")) << app->standardError(); // the Norwegian data is here
+    const auto characters = QString::fromStdString(read).size();
+    EXPECT_TRUE(logged("OCR result: " + std::to_string(characters) + " chars")) << app->standardError();
+
+    // The clipboard monitor records it like any copy.
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5)) << app->standardError();
+    const auto shown =
+        test::runProcess({test::builtProgram("src/brimla"), "--store",
+                          (home / "data" / "Brimla Clipboard" / "clipboard.store").string(), "history",
+                          "show", history()[0]["id"].get<std::string>(), "--flavor", "text"});
+    EXPECT_EQ(shown.out, read);
+}
+
+TEST_F(CaptureDesktopTest, EscapeOrAClickWithoutADragLeavesNoTrace)
+{
+    ChildProcess xclip("xclip", {"-quiet", "-selection", "clipboard"});
+    xclip.writeToInput("copied before");
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5)) << app->standardError();
+    const std::vector<std::string> before = visibleWindows(); // the tray icon
+
+    ASSERT_TRUE(pressShortcutAndWaitForOverlay()) << app->standardError();
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return overlaysShown() == 0; }));
+
+    ASSERT_TRUE(pressShortcutAndWaitForOverlay()) << app->standardError();
+    xdotool(
+        {"mousemove", QString::number(text.center().x()), QString::number(text.center().y()), "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return overlaysShown() == 0; }));
+
+    test::spin(1.0);                     // a recognition, a clipboard write or a message would come meanwhile
+    EXPECT_EQ(visibleWindows(), before); // no message either
+    EXPECT_FALSE(logged("OCR result")) << app->standardError();
+    EXPECT_EQ(clipboard(), "copied before");
+    EXPECT_EQ(history().size(), 1u);
+    EXPECT_EQ(marginPixel(), QColor(Qt::white));
+}
+
+TEST_F(CaptureDesktopTest, ASecondPressDuringACaptureOpensNothing)
+{
+    xdotool({"key", "ctrl+alt+o", "ctrl+alt+o"});
+    ASSERT_TRUE(waitUntil([&] { return overlaysShown() == 1; })) << app->standardError();
+    test::spin(0.5);
+    EXPECT_EQ(overlaysShown(), 1u);
+    // The second press reached the application as a shortcut, or the overlay had the keyboard.
+    EXPECT_EQ(count("Capture requested") - count("Capture requested while one is under way"), 1u)
+        << app->standardError();
+
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return overlaysShown() == 0; }));
+    ASSERT_TRUE(pressShortcutAndWaitForOverlay()) << app->standardError(); // not stuck
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return overlaysShown() == 0; }));
+}
+
+// The screen reader in this process: its own windows are not in the picture, and come back.
+TEST(X11ScreenReaderTest, LeavesThisApplicationsWindowsOutOfThePicture)
+{
+    // A program that takes 50 ms to paint, as a busy one would.
+    ChildProcess other(test::testHelper("text-window"),
+                       {"--at", "100,120", "--paint-delay", "50", "other program's text"});
+    ASSERT_TRUE(other.waitForLine("ready")) << other.standardError();
+    QWidget own(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    own.setAutoFillBackground(true);
+    QPalette palette = own.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    own.setPalette(palette);
+    own.setGeometry(105, 125, 60, 10); // over the other window's white margin
+    own.show();
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle() && own.windowHandle()->isExposed(); }));
+    test::spin(0.2);
+    const auto screenPixel = [](const OCRImage& picture, int x, int y) {
+        const auto* pixel = &picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+        return QColor(pixel[0], pixel[1], pixel[2]);
+    };
+
+    X11ScreenReader reader;
+    const std::vector<CaptureScreen> screens = reader.screens();
+    ASSERT_EQ(screens.size(), 1u);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    EXPECT_EQ(screens[0].name, primary->name().toStdString());
+    EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(screens[0].scale, 1.0);
+
+    std::optional<Result<OCRImage>> read;
+    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
+    EXPECT_FALSE(own.isVisible()); // off the screen while the picture is taken
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
+    ASSERT_TRUE(*read) << read->error().description;
+    const OCRImage& picture = read->value();
+    ASSERT_EQ(picture.width, 1280);
+    ASSERT_EQ(picture.height, 1024);
+    EXPECT_EQ(screenPixel(picture, 120, 130), QColor(Qt::white));
+    EXPECT_TRUE(own.isVisible()); // and back afterwards
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle()->isExposed(); }));
+    test::spin(0.2);
+
+    // A window hidden just before (the history window, closed as a capture starts from it) is not
+    // in the picture either: the window under it is given the time to paint itself again.
+    own.hide();
+    read.reset();
+    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
+    ASSERT_TRUE(*read);
+    EXPECT_EQ(screenPixel(read->value(), 120, 130), QColor(Qt::white));
+    EXPECT_FALSE(own.isVisible());
+
+    // With none of its windows in the way, the picture is taken at once, as the screen shows it.
+    test::spin(0.2);
+    read.reset();
+    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(*read);
+    EXPECT_EQ(screenPixel(read->value(), 120, 130), QColor(Qt::white));
+}
+
+} // namespace
+} // namespace brimla
