@@ -51,9 +51,10 @@ public:
     std::optional<std::filesystem::path> tesseractBinary();
 
     static constexpr double upscaleFactor = 2.0;
+    // Where the Tesseract tool is looked for, in order.
+    static std::vector<std::filesystem::path> defaultToolPaths();
 
 private:
-    static std::vector<std::filesystem::path> defaultToolPaths();
     static bool wantsDocuments(OCREngine engine, bool appleSupportsNorwegian);
     std::optional<std::string> recognizeDocuments(const OCRImage& image);
     std::string recognizeVision(const OCRImage& image);

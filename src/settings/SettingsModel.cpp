@@ -6,6 +6,9 @@
 #include "ai/Keychain.h"
 #include "ai/TranslationConfig.h"
 #include "base/Log.h"
+#include "ocr/OCRSettings.h"
+#include "ocr/RecognitionChain.h"
+#include "ocr/TesseractTool.h"
 #include "picker/TaskRunner.h"
 #include "platform/LoginItemService.h"
 #include "platform/UserSettings.h"
@@ -132,6 +135,41 @@ std::optional<std::string> SettingsModel::shortcutError(std::size_t row) const
 {
     const ShortcutRow& shown = m_shortcuts.at(row);
     return shown.hotkey ? shown.hotkey->registrationError() : std::nullopt;
+}
+
+const std::vector<SettingsModel::OCRChoice>& SettingsModel::ocrChoices()
+{
+    static const std::vector<OCRChoice> choices = {
+        {OCREngine::automatic, "Auto"},
+        {OCREngine::tesseract, "Tesseract"},
+        {OCREngine::apple, "Built-in recogniser (Tesseract library)"},
+    };
+    return choices;
+}
+
+OCREngine SettingsModel::ocrEngine() const
+{
+    const std::optional<std::string> raw = m_services.settings.string(OCRSettings::engineKey);
+    return raw ? ocrEngineFromRawValue(*raw).value_or(OCREngine::automatic) : OCREngine::automatic;
+}
+
+void SettingsModel::setOCREngine(OCREngine engine)
+{
+    logFailure(m_services.settings.setValue(OCRSettings::engineKey, std::string(rawValue(engine))),
+               "Cannot store the text recogniser");
+}
+
+std::string SettingsModel::ocrCaption()
+{
+    return "Auto: the built-in recogniser when the Norwegian language data is installed, Tesseract without "
+           "it.";
+}
+
+std::string SettingsModel::tesseractStatus()
+{
+    if (const auto found = findExecutable(RecognitionChain::defaultToolPaths()))
+        return "Tesseract: " + found->string();
+    return "Tesseract: not installed \u2014 sudo apt install tesseract-ocr tesseract-ocr-nor";
 }
 
 std::string SettingsModel::targetLanguage() const

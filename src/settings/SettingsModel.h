@@ -3,6 +3,7 @@
 #include "ai/AIProvider.h"
 #include "base/Lifetime.h"
 #include "history/StoreOpening.h"
+#include "ocr/OCREngine.h"
 #include "shortcuts/StoredShortcut.h"
 
 #include <cstdint>
@@ -81,6 +82,17 @@ public:
     void setShortcut(std::size_t row, const StoredShortcut& shortcut);
     // Why the row's hotkey could not be registered ("Already in use by another app").
     std::optional<std::string> shortcutError(std::size_t row) const;
+
+    struct OCRChoice {
+        OCREngine engine;
+        std::string label;
+    };
+    static const std::vector<OCRChoice>& ocrChoices(); // "Auto", "Tesseract", the built-in recogniser
+    OCREngine ocrEngine() const;
+    void setOCREngine(OCREngine engine);
+    static std::string ocrCaption();
+    // "Tesseract: <path>", or how to install it.
+    static std::string tesseractStatus();
 
     std::string targetLanguage() const;
     std::string secondaryLanguage() const;

@@ -104,6 +104,24 @@ void SettingsWindow::build(const KeyboardLayout& layout)
     notice->addWidget(m_resetNoticeText, 1);
     column->addWidget(m_resetNotice);
 
+    // Text capture.
+    auto* capture = new QFormLayout;
+    m_ocrEngine = new QComboBox(page);
+    for (const auto& choice : SettingsModel::ocrChoices())
+        m_ocrEngine->addItem(fromStd(choice.label), static_cast<int>(choice.engine));
+    connect(m_ocrEngine, &QComboBox::activated, this, [this](int index) {
+        m_model.setOCREngine(static_cast<OCREngine>(m_ocrEngine->itemData(index).toInt()));
+    });
+    capture->addRow(QStringLiteral("OCR engine"), m_ocrEngine);
+    auto* caption = wrapped(fromStd(SettingsModel::ocrCaption()), page, 9);
+    caption->setObjectName(QStringLiteral("secondary"));
+    capture->addRow(QString(), caption);
+    m_tesseractStatus = wrapped(QString(), page, 9);
+    m_tesseractStatus->setObjectName(QStringLiteral("secondary"));
+    m_tesseractStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    capture->addRow(QString(), m_tesseractStatus);
+    column->addLayout(capture);
+
     // Shortcuts.
     column->addSpacing(6);
     column->addWidget(heading(QStringLiteral("Shortcuts"), page));
@@ -267,6 +285,12 @@ void SettingsWindow::refresh()
     const std::optional<std::string> notice = m_model.storeResetNotice();
     m_resetNotice->setVisible(notice.has_value());
     m_resetNoticeText->setText(notice ? fromStd(*notice) : QString());
+
+    {
+        const QSignalBlocker blocker(m_ocrEngine);
+        m_ocrEngine->setCurrentIndex(m_ocrEngine->findData(static_cast<int>(m_model.ocrEngine())));
+    }
+    m_tesseractStatus->setText(fromStd(SettingsModel::tesseractStatus()));
 
     for (std::size_t row = 0; row < m_shortcutRows.size(); ++row) {
         m_shortcutRows[row].recorder->setShortcut(m_model.shortcut(row));

@@ -43,6 +43,8 @@ private:
     QComboBox* m_historySize = nullptr;
     QWidget* m_resetNotice = nullptr;
     QLabel* m_resetNoticeText = nullptr;
+    QComboBox* m_ocrEngine = nullptr;
+    QLabel* m_tesseractStatus = nullptr;
     struct ShortcutRowWidgets {
         ShortcutRecorderView* recorder;
         QLabel* error;

@@ -61,6 +61,19 @@ TEST_F(SettingsModelTest, UnlimitedHistoryStoresZero)
     EXPECT_EQ(settings.integer("maxHistoryItems"), 0);
 }
 
+TEST_F(SettingsModelTest, TheOCREngineIsStoredByItsRawValue)
+{
+    EXPECT_EQ(model.ocrEngine(), OCREngine::automatic);
+    for (const auto& choice : SettingsModel::ocrChoices()) {
+        model.setOCREngine(choice.engine);
+        EXPECT_EQ(settings.string("ocrEngine"), std::string(rawValue(choice.engine))) << choice.label;
+        EXPECT_EQ(model.ocrEngine(), choice.engine) << choice.label;
+    }
+    ASSERT_TRUE(settings.setValue("ocrEngine", std::string("Apple")).ok());
+    EXPECT_EQ(model.ocrEngine(), OCREngine::automatic) << "an unknown value is the automatic choice";
+    EXPECT_EQ(SettingsModel::tesseractStatus().rfind("Tesseract: ", 0), 0u);
+}
+
 // The toggle shows the autostart entry as it is: written with the program quoted, gone when off,
 // and still off when the entry cannot be written.
 TEST_F(SettingsModelTest, LaunchAtLoginFollowsTheAutostartEntry)
