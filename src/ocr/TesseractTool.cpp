@@ -1,5 +1,6 @@
 #include "ocr/TesseractTool.h"
 
+#include "base/RuntimeLibrary.h"
 #include "base/Text.h"
 #include "base/UUID.h"
 #include "ocr/OCRLog.h"
@@ -22,10 +23,31 @@ std::filesystem::path systemTemporaryFolder()
     return error ? std::filesystem::path("/tmp") : folder;
 }
 
+// stb's PNG writer, loaded at the first picture handed to the tool rather than linked: most runs
+// of the application never call the tool.
+const Result<decltype(&stbi_write_png)>& stbWritePNG()
+{
+    static const Result<decltype(&stbi_write_png)> function = []() -> Result<decltype(&stbi_write_png)> {
+        decltype(&stbi_write_png) found = nullptr;
+        const Status loaded = loadLibrary("libstb.so.0", "stb", [&found](LibrarySymbols& symbols) {
+            symbols.bind(found, "stbi_write_png");
+        });
+        if (!loaded)
+            return loaded.error();
+        return found;
+    }();
+    return function;
+}
+
 bool writePNG(const std::filesystem::path& file, const OCRImage& image)
 {
-    return stbi_write_png(file.c_str(), image.width, image.height, OCRImage::bytesPerPixel,
-                          image.pixels.data(), image.bytesPerLine()) != 0;
+    const auto& write = stbWritePNG();
+    if (!write) {
+        ocrLog().error("%s", write.error().description.c_str());
+        return false;
+    }
+    return write.value()(file.c_str(), image.width, image.height, OCRImage::bytesPerPixel,
+                         image.pixels.data(), image.bytesPerLine()) != 0;
 }
 
 // The tool's OpenMP threads on a machine whose cores other programs share take several times as

@@ -6,10 +6,6 @@
 #include <memory>
 #include <string>
 
-namespace tesseract {
-class TessBaseAPI;
-}
-
 namespace brimla {
 
 // The folder of Tesseract's language data: $TESSDATA_PREFIX when set, else the first of Debian's
@@ -40,7 +36,8 @@ private:
     std::string m_languages;
     Output m_output;
     std::filesystem::path m_dataFolder;
-    std::unique_ptr<tesseract::TessBaseAPI> m_api; // once loaded
+    struct API;
+    std::unique_ptr<API> m_api; // once loaded
 };
 
 // The languages whose data is installed in the data folder ("eng", "nor", ...), leaving out the
