@@ -146,6 +146,20 @@ TEST_F(SettingsModelTest, RecordingAShortcutRegistersItAgainAndATakenOneSaysSo)
     EXPECT_TRUE(hotkeys.registrations().empty());
 }
 
+TEST_F(SettingsModelTest, TheResetNoticeShowsOnlyAfterAReset)
+{
+    EXPECT_EQ(model.storeResetNotice(), std::nullopt) << "a normal start";
+    const char* homeFolder = std::getenv("HOME");
+    ASSERT_TRUE(homeFolder);
+    SettingsModel afterReset{{settings, keychain, aiClient, runner, autostart, layout, queue},
+                             {},
+                             StoreState{"backup-1800000000-clipboard.store"},
+                             std::filesystem::path(homeFolder) / ".local/share/Brimla Clipboard"};
+    EXPECT_EQ(afterReset.storeResetNotice(),
+              "History was reset on launch; the old store is "
+              "backup-1800000000-clipboard.store in ~/.local/share/Brimla Clipboard");
+}
+
 TEST(SettingsTextsTest, NoticeAndPrivacyNameTheStoreFolderFromHome)
 {
     const char* home = std::getenv("HOME");
