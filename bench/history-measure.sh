@@ -89,10 +89,12 @@ for size in "${sizes[@]}"; do
   type_word() { # WORD: one keystroke at a time, each waited for; prints the times
     local word="$1" i
     for ((i = 1; i <= ${#word}; i++)); do
+      local before
+      before=$(grep -c -- "Search of $i bytes" "$log" || true)
       xdotool type "${word:i-1:1}"
       typed=$((typed + 1))
-      wait_for "Search of" "$typed"
-      grep "Search of" "$log" | tail -1 | sed -E 's/.* in ([0-9.]+) ms.*/\1/'
+      wait_for "Search of $i bytes" $((before + 1))
+      grep "Search of $i bytes" "$log" | tail -1 | sed -E 's/.* in ([0-9.]+) ms.*/\1/'
     done
   }
   common=$(type_word meeting)
