@@ -160,8 +160,9 @@ TEST(ConvertWithAITest, asynchronousRouteReadsTheChosenProviderAndDeliversOnTheM
     ASSERT_TRUE(settings.setValue(AIConfig::providerKey, std::string("anthropic")).ok());
     secrets.put(keychainAccount(AIProvider::anthropic), "sk-stored");
     EXPECT_EQ(run({.text = "name: Ann\nage: 31"}), markdownTable);
-    ASSERT_EQ(fake.transport.requests().size(), 1u);
-    const HTTPHeaders& headers = fake.transport.requests().front().headers;
+    const std::vector<HTTPRequest> sent = fake.transport.requests(); // a copy: headers point into it
+    ASSERT_EQ(sent.size(), 1u);
+    const HTTPHeaders& headers = sent.front().headers;
     EXPECT_NE(std::find(headers.begin(), headers.end(),
                         std::pair<std::string, std::string>("x-api-key", "sk-stored")),
               headers.end());

@@ -103,10 +103,11 @@ protected:
     bool press(int keyCode, Mods mods = {}) { return menu.handleKey(keyCode, mods); }
 
     FakeKeyboardLayout layout;
+    // Before the menu, which closes itself on it when it goes.
+    RecordingWindow window;
     MenuBarView menu{{pasteboard, clock, hud, paster, settings, layout, keychain, aiClient, runner, runner},
                      &monitor,
                      *store};
-    RecordingWindow window;
 };
 
 TEST_F(MenuBarViewTest, MovesFromNothingHighlightedAndStopAtTheEnds)

@@ -147,9 +147,10 @@ public:
     ManualTaskRunner runner{queue};
     ClipboardMonitor monitor{{pasteboard, workspace, settings, queue, clock}};
     std::unique_ptr<HistoryStore> store;
+    // Before the controller, which closes itself on it when it goes.
+    RecordingPickerView view;
     ClipboardPickerController controller{
         {pasteboard, queue, clock, hud, paster, settings, keychain, aiClient, runner, runner}, &monitor};
-    RecordingPickerView view;
     std::shared_ptr<FakeRunningApplication> editor =
         workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 42, ActivationPolicy::regular});
 };
