@@ -1,7 +1,9 @@
 #include "platform/linux/desktop/QtAccessibility.h"
 
 #include "platform/Workspace.h"
+#include "platform/linux/desktop/SelectionTargets.h"
 #include "platform/linux/desktop/X11Connection.h"
+#include "platform/linux/desktop/X11SelectionReader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,6 +15,9 @@ namespace brimla {
 namespace {
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The longest the selected text may keep the caller waiting, and its owner each answer.
+constexpr std::chrono::milliseconds primaryReadLimit{1000};
 
 // Waits for a reply and frees its error, if any, which would otherwise go to the connection's event
 // queue.
@@ -110,10 +115,28 @@ std::optional<std::string> QtAccessibility::selectedText() const
 {
     if (!primaryBelongsToFrontApplication())
         return std::nullopt;
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
-    if (!mime || !mime->hasText() || mime->text().isEmpty())
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->ownsSelection()) {
+        // Our own selection is served by this thread's event loop: ask Qt, not the server.
+        const QMimeData* mime = clipboard->mimeData(QClipboard::Selection);
+        if (!mime || !mime->hasText() || mime->text().isEmpty())
+            return std::nullopt;
+        return mime->text().toStdString();
+    }
+    if (!m_primaryReader)
+        m_primaryReader = std::make_unique<X11SelectionReader>("PRIMARY", primaryReadLimit);
+    const auto chooseText = [](const std::vector<std::string>& offered) {
+        auto target = selection_targets::textTarget(offered);
+        return target ? std::vector<std::string>{*target} : std::vector<std::string>{};
+    };
+    const auto content = m_primaryReader->read(chooseText, primaryReadLimit);
+    if (!content || content->data.empty())
         return std::nullopt;
-    return mime->text().toStdString();
+    const auto& [target, bytes] = content->data.front();
+    std::string text = selection_targets::decodeText(target, bytes);
+    if (text.empty())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace brimla

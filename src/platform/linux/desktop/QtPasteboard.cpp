@@ -1,86 +1,95 @@
 #include "platform/linux/desktop/QtPasteboard.h"
 
 #include "platform/PasteboardTypes.h"
+#include "platform/linux/desktop/SelectionTargets.h"
+#include "platform/linux/desktop/X11SelectionReader.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QStringDecoder>
+#include <QPointer>
 #include <algorithm>
 
 namespace brimla {
 namespace {
 
-// X11 protocol targets and text aliases are spelled in capitals, MIME types never are.
-bool isProtocolTarget(const QString& format)
-{
-    if (format.contains(QLatin1Char('/')))
-        return false;
-    return std::all_of(format.begin(), format.end(),
-                       [](QChar c) { return c.isUpper() || c.isDigit() || c == QLatin1Char('_'); });
-}
-
-bool isPlainTextFormat(const QString& format)
-{
-    return format == QLatin1String("text/plain") || format.startsWith(QLatin1String("text/plain;")) ||
-           format == QLatin1String("UTF8_STRING") || format == QLatin1String("STRING") ||
-           format == QLatin1String("TEXT");
-}
-
-// Targets that say something about the selection rather than hold its content: the protocol's
-// own (TARGETS, MULTIPLE, TIMESTAMP, SAVE_TARGETS, DELETE, ...), the informational ones (LENGTH,
-// HOSTNAME, ...) and X resources (PIXMAP, BITMAP). All are spelled in capitals; of the capitalised
-// targets only COMPOUND_TEXT holds content that Qt does not also offer as "text/plain".
-bool isContentTarget(const QString& format)
-{
-    return !isProtocolTarget(format) || format == QLatin1String("COMPOUND_TEXT");
-}
+using namespace selection_targets;
 
 // The type under which a Qt image of this process's own is kept: Qt's internal image format.
 const QString qtImageFormat = QStringLiteral("application/x-qt-image");
 
-// The formats that may carry a type of ours, in the order they are tried.
-QStringList sourceFormats(std::string_view type)
+// An owner gets this long for each answer when its content is read in the background.
+constexpr std::chrono::milliseconds answerTimeout{2000};
+// The longest a read of every target may hold the caller, who waits for it.
+constexpr std::chrono::milliseconds everyTargetLimit{1000};
+
+QString qtFormat(std::string_view type)
 {
-    const QString name = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
-    if (type == pasteboard_type::rtf)
-        return {name, QStringLiteral("application/rtf")};
-    return {name};
+    return QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
 }
 
-// Text flavours arrive as UTF-8 or, from some browsers, as UTF-16 with a byte-order mark; some
-// programs end them with a NUL byte.
-std::string decodeText(const QByteArray& bytes)
+std::string selectionName(QClipboard::Mode mode)
 {
-    QString text;
-    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
-        auto decoder = QStringDecoder(QStringDecoder::Utf16, QStringDecoder::Flag::Default);
-        text = decoder(bytes);
-    } else {
-        text = QString::fromUtf8(bytes);
-    }
-    while (text.endsWith(QChar(u'\0')))
-        text.chop(1);
-    return text.toStdString();
+    return mode == QClipboard::Clipboard ? "CLIPBOARD" : "PRIMARY";
 }
 
 } // namespace
 
 QtPasteboard::QtPasteboard(QClipboard::Mode mode, QObject* parent)
-    : QObject(parent), m_clipboard(QGuiApplication::clipboard()), m_mode(mode)
+    : QObject(parent), m_clipboard(QGuiApplication::clipboard()), m_mode(mode),
+      m_reader(std::make_unique<X11SelectionReader>(selectionName(mode), answerTimeout))
 {
     connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode changed) {
         if (changed != m_mode)
             return;
-        noteChange();
-        // Another client took the selection: what we wrote before is no longer there to add to.
-        if (!m_publishing && !(m_mode == QClipboard::Clipboard ? m_clipboard->ownsClipboard()
-                                                               : m_clipboard->ownsSelection())) {
-            m_ownFlavours.clear();
-            m_ownImage.clear();
+        if (m_publishing || ownsSelection()) {
+            noteChange();
+            return;
         }
+        // Another client took the selection: what we wrote before is no longer there to add to.
+        m_ownFlavours.clear();
+        m_ownImage.clear();
+        readOwnersContent(true);
     });
+    // What is there already is read too, without counting as a change.
+    readOwnersContent(false);
+}
+
+QtPasteboard::~QtPasteboard() = default;
+
+bool QtPasteboard::ownsSelection() const
+{
+    return m_mode == QClipboard::Clipboard ? m_clipboard->ownsClipboard() : m_clipboard->ownsSelection();
+}
+
+void QtPasteboard::readOwnersContent(bool isChange)
+{
+    const long generation = ++m_readGeneration;
+    QPointer<QtPasteboard> self(this);
+    m_reader->readLatest(typedFlavourTargets, endsTypedRead,
+                         [self, generation, isChange](SelectionContent content) {
+                             // Back on the main thread; dropped when this pasteboard is gone or a newer read
+                             // was asked.
+                             QMetaObject::invokeMethod(
+                                 self.data(),
+                                 [self, generation, isChange, content = std::move(content)]() mutable {
+                                     if (!self || generation != self->m_readGeneration)
+                                         return;
+                                     self->m_othersContent = std::move(content);
+                                     self->m_everyTarget.reset();
+                                     if (isChange)
+                                         self->noteChange();
+                                 },
+                                 Qt::QueuedConnection);
+                         });
+}
+
+void QtPasteboard::forgetOthersContent()
+{
+    ++m_readGeneration;
+    m_othersContent = {};
+    m_everyTarget.reset();
 }
 
 bool QtPasteboard::observeChanges(std::function<void()> observer)
@@ -96,35 +105,55 @@ void QtPasteboard::noteChange()
         m_changeObserver();
 }
 
-const QMimeData* QtPasteboard::mimeData() const
+const QMimeData* QtPasteboard::ownMimeData() const
 {
-    return m_clipboard->mimeData(m_mode);
+    return ownsSelection() ? m_clipboard->mimeData(m_mode) : nullptr;
+}
+
+std::optional<std::string> QtPasteboard::othersText() const
+{
+    const auto target = textTarget(m_othersContent.targets);
+    if (!target)
+        return std::nullopt;
+    const Bytes* bytes = m_othersContent.bytes(*target);
+    return bytes ? decodeText(*target, *bytes) : std::string();
+}
+
+std::optional<Bytes> QtPasteboard::othersBytes(std::string_view type) const
+{
+    for (const std::string& target : sourceTargets(type)) {
+        if (!m_othersContent.offers(target))
+            continue;
+        const Bytes* bytes = m_othersContent.bytes(target);
+        // Listed and not delivered (refused, or the owner stopped answering): no content.
+        return bytes ? *bytes : Bytes();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> QtPasteboard::types() const
 {
-    const QMimeData* mime = mimeData();
+    if (!ownsSelection())
+        return pasteboardTypes(m_othersContent.targets);
+    const QMimeData* mime = ownMimeData();
     if (!mime)
         return std::nullopt;
-    std::vector<std::string> types;
-    const auto add = [&](std::string type) {
-        if (std::find(types.begin(), types.end(), type) == types.end())
-            types.push_back(std::move(type));
-    };
-    for (const QString& format : mime->formats()) {
-        if (isPlainTextFormat(format))
-            add(std::string(pasteboard_type::string));
-        else if (format == QLatin1String("application/rtf"))
-            add(std::string(pasteboard_type::rtf));
-        else if (!isProtocolTarget(format))
-            add(format.toStdString());
-    }
-    return types;
+    std::vector<std::string> formats;
+    for (const QString& format : mime->formats())
+        formats.push_back(format.toStdString());
+    return pasteboardTypes(formats);
 }
 
 std::optional<Bytes> QtPasteboard::data(std::string_view type) const
 {
-    const QMimeData* mime = mimeData();
+    if (!ownsSelection()) {
+        if (type == pasteboard_type::string) {
+            auto text = othersText();
+            return text ? std::optional<Bytes>(bytesFromString(*text)) : std::nullopt;
+        }
+        return othersBytes(type);
+    }
+    const QMimeData* mime = ownMimeData();
     if (!mime)
         return std::nullopt;
     if (type == pasteboard_type::string) {
@@ -133,7 +162,8 @@ std::optional<Bytes> QtPasteboard::data(std::string_view type) const
         return bytesFromString(mime->text().toStdString());
     }
     const QStringList formats = mime->formats();
-    for (const QString& format : sourceFormats(type)) {
+    for (const std::string& target : sourceTargets(type)) {
+        const QString format = QString::fromStdString(target);
         if (!formats.contains(format))
             continue;
         const QByteArray bytes = mime->data(format);
@@ -144,31 +174,54 @@ std::optional<Bytes> QtPasteboard::data(std::string_view type) const
 
 std::optional<std::string> QtPasteboard::string(std::string_view type) const
 {
-    const QMimeData* mime = mimeData();
-    if (!mime)
-        return std::nullopt;
     if (type == pasteboard_type::string) {
-        if (!mime->hasText())
+        if (!ownsSelection())
+            return othersText();
+        const QMimeData* mime = ownMimeData();
+        if (!mime || !mime->hasText())
             return std::nullopt;
         return mime->text().toStdString();
     }
-    const QStringList formats = mime->formats();
-    for (const QString& format : sourceFormats(type)) {
-        if (formats.contains(format))
-            return decodeText(mime->data(format));
+    const auto bytes = data(type);
+    if (!bytes)
+        return std::nullopt;
+    return decodeText(type, *bytes);
+}
+
+const SelectionContent& QtPasteboard::everyTarget() const
+{
+    // Read once per change, under one limit for all targets however many the owner lists.
+    if (!m_everyTarget || m_everyTargetChangeCount != m_changeCount) {
+        const auto chooseAll = [](const std::vector<std::string>& offered) {
+            std::vector<std::string> targets;
+            for (const std::string& target : offered) {
+                if (itemTypeName(target))
+                    targets.push_back(target);
+            }
+            return targets;
+        };
+        m_everyTarget = m_reader->read(chooseAll, everyTargetLimit).value_or(SelectionContent{});
+        m_everyTargetChangeCount = m_changeCount;
     }
-    return std::nullopt;
+    return *m_everyTarget;
 }
 
 std::vector<std::vector<std::string>> QtPasteboard::itemTypes() const
 {
-    const QMimeData* mime = mimeData();
-    if (!mime)
-        return {};
+    std::vector<std::string> formats;
+    if (ownsSelection()) {
+        if (const QMimeData* mime = ownMimeData()) {
+            for (const QString& format : mime->formats())
+                formats.push_back(format.toStdString());
+        }
+    } else {
+        formats = m_othersContent.targets;
+    }
     std::vector<std::string> types;
-    for (const QString& format : mime->formats()) {
-        if (isContentTarget(format))
-            types.push_back(format.toStdString());
+    for (const std::string& format : formats) {
+        const auto name = itemTypeName(format);
+        if (name && std::find(types.begin(), types.end(), *name) == types.end())
+            types.push_back(*name);
     }
     if (types.empty())
         return {};
@@ -177,9 +230,23 @@ std::vector<std::vector<std::string>> QtPasteboard::itemTypes() const
 
 std::optional<Bytes> QtPasteboard::itemData(std::size_t item, std::string_view type) const
 {
-    const QMimeData* mime = mimeData();
-    const QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
-    if (item != 0 || !mime || !mime->formats().contains(format))
+    if (item != 0)
+        return std::nullopt;
+    if (!ownsSelection()) {
+        const SelectionContent& content = everyTarget();
+        for (const std::string& target : itemTypeSources(type)) {
+            const Bytes* bytes = content.bytes(target);
+            if (!bytes || bytes->empty())
+                continue; // an owner that lists a target and fails to deliver it
+            if (target == "STRING")
+                return bytesFromString(decodeText(target, *bytes));
+            return *bytes;
+        }
+        return std::nullopt;
+    }
+    const QMimeData* mime = ownMimeData();
+    const QString format = qtFormat(type);
+    if (!mime || !mime->formats().contains(format))
         return std::nullopt;
     QByteArray bytes;
     if (format == qtImageFormat) {
@@ -191,12 +258,13 @@ std::optional<Bytes> QtPasteboard::itemData(std::size_t item, std::string_view t
         bytes = mime->data(format);
     }
     if (bytes.isEmpty())
-        return std::nullopt; // an owner that lists a target and fails to deliver it
+        return std::nullopt;
     return Bytes(bytes.begin(), bytes.end());
 }
 
 Status QtPasteboard::writeItems(const std::vector<PasteboardItem>& items)
 {
+    forgetOthersContent();
     m_ownFlavours.clear();
     m_ownImage.clear();
     auto* mime = new QMimeData;
@@ -217,6 +285,7 @@ Status QtPasteboard::writeItems(const std::vector<PasteboardItem>& items)
 
 void QtPasteboard::clearContents()
 {
+    forgetOthersContent();
     m_ownFlavours.clear();
     m_ownImage.clear();
     m_publishing = true;
@@ -280,6 +349,7 @@ void QtPasteboard::publish()
 
 void QtPasteboard::offer(QMimeData* mime)
 {
+    forgetOthersContent();
     m_publishing = true;
     m_clipboard->setMimeData(mime, m_mode);
     m_publishing = false;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/Pasteboard.h"
+#include "platform/linux/desktop/X11SelectionReader.h"
 
 #include <QClipboard>
 #include <QObject>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,14 +13,19 @@ class QMimeData;
 
 namespace brimla {
 
-// The X11 CLIPBOARD (or PRIMARY) selection through Qt. Types are MIME types: X11 protocol targets
-// are left out, the text targets show as "text/plain;charset=utf-8" and "application/rtf" as
-// "text/rtf". The change count moves on every change Qt reports and on every write of ours.
-// Qt must serve our own content from its event loop, so this lives on the main thread.
+// The X11 CLIPBOARD (or PRIMARY) selection. Types are MIME types: X11 protocol targets are left out,
+// the text targets show as "text/plain;charset=utf-8" and "application/rtf" as "text/rtf".
+//
+// Another client's content is read in the background (X11SelectionReader) when Qt reports that the
+// selection changed hands, and the change count moves once that read is done: every read of a type
+// is then answered from memory, so a slow, silent or huge owner never holds the main thread, and an
+// owner is asked once per change, not at every poll. Our own content (and our writes) go through
+// Qt, which must serve it from its event loop, so this lives on the main thread.
 class QtPasteboard final : public QObject, public Pasteboard {
     Q_OBJECT
 public:
     explicit QtPasteboard(QClipboard::Mode mode = QClipboard::Clipboard, QObject* parent = nullptr);
+    ~QtPasteboard() override;
 
     long changeCount() const override { return m_changeCount; }
     std::optional<std::vector<std::string>> types() const override;
@@ -33,6 +40,8 @@ public:
     // own is the type "application/x-qt-image" with PNG bytes, and is offered in every image type
     // again when written back.
     std::vector<std::vector<std::string>> itemTypes() const override;
+    // Another client's targets are all read at the first call after a change, waiting at most a
+    // second for all of them.
     std::optional<Bytes> itemData(std::size_t item, std::string_view type) const override;
     // Writes the first item's types as they are; what setData adds next starts afresh.
     Status writeItems(const std::vector<PasteboardItem>& items) override;
@@ -41,7 +50,17 @@ public:
 
 private:
     void noteChange();
-    const QMimeData* mimeData() const;
+    bool ownsSelection() const;
+    // Our own content as Qt holds it; none when another client owns the selection.
+    const QMimeData* ownMimeData() const;
+    // Starts reading the owner's typed flavours; when done they replace what was read before, and a
+    // change moves the change count.
+    void readOwnersContent(bool isChange);
+    // What was read of another client's content no longer applies: we own the selection now.
+    void forgetOthersContent();
+    std::optional<std::string> othersText() const;
+    std::optional<Bytes> othersBytes(std::string_view type) const;
+    const SelectionContent& everyTarget() const;
     // Offers what we have written since the last clear, all flavours at once.
     void publish();
     // Takes the selection with this content.
@@ -54,6 +73,12 @@ private:
     bool m_publishing = false;
     std::vector<std::pair<std::string, Bytes>> m_ownFlavours;
     Bytes m_ownImage;
+
+    std::unique_ptr<X11SelectionReader> m_reader;
+    long m_readGeneration = 0;
+    SelectionContent m_othersContent;
+    mutable std::optional<SelectionContent> m_everyTarget;
+    mutable long m_everyTargetChangeCount = 0;
 };
 
 } // namespace brimla
