@@ -98,6 +98,11 @@ void SingleInstance::handleRequest(const std::string& line, const Answer& answer
         emit anotherLaunch();
         return;
     }
+    // Whether the instance's event loop answers, with nothing done.
+    if (line == "ping") {
+        answer("ok");
+        return;
+    }
     const ActionName* found = nullptr;
     for (const ActionName& name : actionNames) {
         if (line == name.request)

@@ -25,6 +25,8 @@ public:
 
     // True when this process is now the one instance; false when another one runs (it has been told).
     bool claim();
+    // Takes one line per connection: "activate", an action's request ("picker", "capture",
+    // "ask-selection", "history", answered "ok"), or "ping", answered "ok" with nothing done.
     QString socketPath() const { return m_socketPath; }
 
     // The actions another process may ask the running instance for.

@@ -1,6 +1,7 @@
 // The real application, started as its own process on the session's display.
 
 #include "base/Base64.h"
+#include "desktop/RunningAppTest.h"
 #include "support/DesktopSupport.h"
 #include "support/FakeProviderServer.h"
 #include "support/Files.h"
@@ -45,40 +46,7 @@ bool mapsLibrary(qint64 pid, const std::string& name)
     return test::readFile("/proc/" + std::to_string(pid) + "/maps").find("/" + name) != std::string::npos;
 }
 
-class AppDesktopTest : public ::testing::Test {
-protected:
-    std::unique_ptr<ChildProcess> launch()
-    {
-        std::filesystem::create_directories(home / "runtime");
-        std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-        return std::make_unique<ChildProcess>(
-            QString::fromStdString(test::builtProgram("src/brimla-clipboard")), QStringList{}, environment);
-    }
-
-    bool logged(ChildProcess& app, const std::string& text)
-    {
-        return app.standardError().find(text) != std::string::npos;
-    }
-
-    nlohmann::json history()
-    {
-        const auto listed =
-            test::runProcess({test::builtProgram("src/brimla"), "--store",
-                              (storeFolder / "clipboard.store").string(), "history", "list", "--json"});
-        EXPECT_EQ(listed.exitStatus, 0) << listed.err;
-        return nlohmann::json::parse(listed.out.empty() ? "[]" : listed.out);
-    }
-
-    test::TempDir home;
-    std::filesystem::path storeFolder = home / "data" / "Brimla Clipboard";
-    std::map<QString, QString> environment{
-        {"HOME", QString::fromStdString(home.path().string())},
-        {"XDG_DATA_HOME", QString::fromStdString((home / "data").string())},
-        {"XDG_CONFIG_HOME", QString::fromStdString((home / "config").string())},
-        {"XDG_RUNTIME_DIR", QString::fromStdString((home / "runtime").string())},
-        {"BRIMLA_LOG_STDERR", "1"},
-    };
-};
+using AppDesktopTest = test::RunningAppTest;
 
 TEST_F(AppDesktopTest, SetsAsideAnUnreadableStoreRecordsCopiesAndQuitsCleanly)
 {

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QPointer>
 #include <algorithm>
 
 namespace brimla {
@@ -66,29 +65,31 @@ bool QtPasteboard::ownsSelection() const
 void QtPasteboard::readOwnersContent(bool isChange)
 {
     const long generation = ++m_readGeneration;
-    QPointer<QtPasteboard> self(this);
-    m_reader->readLatest(typedFlavourTargets, endsTypedRead,
-                         [self, generation, isChange](SelectionContent content) {
-                             // Back on the main thread; dropped when this pasteboard is gone or a newer read
-                             // was asked.
-                             QMetaObject::invokeMethod(
-                                 self.data(),
-                                 [self, generation, isChange, content = std::move(content)]() mutable {
-                                     if (!self || generation != self->m_readGeneration)
-                                         return;
-                                     self->m_othersContent = std::move(content);
-                                     self->m_everyTarget.reset();
-                                     if (isChange)
-                                         self->noteChange();
-                                 },
-                                 Qt::QueuedConnection);
-                         });
+    // `this` outlives every completion: the reader is a member, and its end waits for its thread.
+    m_reader->readLatest(
+        typedFlavourTargets, endsTypedRead, [this, generation, isChange](SelectionContent content) {
+            // Decoded here, off the main thread, once: a large text is read many times.
+            std::optional<std::string> text = textOf(content);
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, isChange, content = std::move(content), text = std::move(text)]() mutable {
+                    if (generation != m_readGeneration)
+                        return; // a newer read was asked for, or we took the selection since
+                    m_othersContent = std::move(content);
+                    m_othersText = std::move(text);
+                    m_everyTarget.reset();
+                    if (isChange)
+                        noteChange();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void QtPasteboard::forgetOthersContent()
 {
     ++m_readGeneration;
     m_othersContent = {};
+    m_othersText.reset();
     m_everyTarget.reset();
 }
 
@@ -110,12 +111,12 @@ const QMimeData* QtPasteboard::ownMimeData() const
     return ownsSelection() ? m_clipboard->mimeData(m_mode) : nullptr;
 }
 
-std::optional<std::string> QtPasteboard::othersText() const
+std::optional<std::string> QtPasteboard::textOf(const SelectionContent& content)
 {
-    const auto target = textTarget(m_othersContent.targets);
+    const auto target = textTarget(content.targets);
     if (!target)
         return std::nullopt;
-    const Bytes* bytes = m_othersContent.bytes(*target);
+    const Bytes* bytes = content.bytes(*target);
     return bytes ? decodeText(*target, *bytes) : std::string();
 }
 
@@ -148,8 +149,9 @@ std::optional<Bytes> QtPasteboard::data(std::string_view type) const
 {
     if (!ownsSelection()) {
         if (type == pasteboard_type::string) {
-            auto text = othersText();
-            return text ? std::optional<Bytes>(bytesFromString(*text)) : std::nullopt;
+            if (!m_othersText)
+                return std::nullopt;
+            return bytesFromString(*m_othersText);
         }
         return othersBytes(type);
     }
@@ -176,7 +178,7 @@ std::optional<std::string> QtPasteboard::string(std::string_view type) const
 {
     if (type == pasteboard_type::string) {
         if (!ownsSelection())
-            return othersText();
+            return m_othersText;
         const QMimeData* mime = ownMimeData();
         if (!mime || !mime->hasText())
             return std::nullopt;

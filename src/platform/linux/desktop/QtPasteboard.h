@@ -58,7 +58,8 @@ private:
     void readOwnersContent(bool isChange);
     // What was read of another client's content no longer applies: we own the selection now.
     void forgetOthersContent();
-    std::optional<std::string> othersText() const;
+    // The plain text of another client's content, decoded; empty when the owner did not send it.
+    static std::optional<std::string> textOf(const SelectionContent& content);
     std::optional<Bytes> othersBytes(std::string_view type) const;
     const SelectionContent& everyTarget() const;
     // Offers what we have written since the last clear, all flavours at once.
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<X11SelectionReader> m_reader;
     long m_readGeneration = 0;
     SelectionContent m_othersContent;
+    std::optional<std::string> m_othersText;
     mutable std::optional<SelectionContent> m_everyTarget;
     mutable long m_everyTargetChangeCount = 0;
 };
