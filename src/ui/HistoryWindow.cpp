@@ -123,6 +123,9 @@ HistoryWindow::HistoryWindow(MenuBarView& menu) : m_menu(menu) {}
 
 HistoryWindow::~HistoryWindow()
 {
+    // The list sends its viewport's filter events while it is being destroyed, when it is no longer
+    // a list to ask about.
+    m_list = nullptr;
     delete m_panel.data();
 }
 

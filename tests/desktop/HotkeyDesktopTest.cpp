@@ -66,9 +66,11 @@ public:
     // Switches the keyboard to another group (layout), as a layout switcher does.
     void lockGroup(std::uint8_t group)
     {
-        xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr);
-        xcb_request_check(m_connection, xcb_xkb_latch_lock_state_checked(
-                                            m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0));
+        std::free(
+            xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr));
+        std::free(xcb_request_check(m_connection,
+                                    xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0,
+                                                                     0, 1, group, 0, 0, 0)));
     }
     std::uint16_t modifierState()
     {

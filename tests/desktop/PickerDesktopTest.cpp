@@ -175,10 +175,13 @@ TEST_F(PickerDesktopTest, OpensNearThePointerInsideTheScreenAndDigitTwoPastesIte
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget* window = show(screen.right() - 5, screen.bottom() - 5, target.app);
     ASSERT_TRUE(window);
-    const QRect frame = window->frameGeometry();
-    EXPECT_EQ(frame.right() + 1, screen.right() + 1 - 10) << frame.x();
-    EXPECT_EQ(frame.bottom() + 1, screen.bottom() + 1 - 10) << frame.y();
-    EXPECT_EQ(frame.height(), 2 * 28 + 97);
+    // The window manager may confirm the place after the focus.
+    EXPECT_TRUE(waitUntil([&] {
+        const QRect frame = window->frameGeometry();
+        return frame.right() + 1 == screen.right() + 1 - 10 && frame.bottom() + 1 == screen.bottom() + 1 - 10;
+    })) << window->frameGeometry().x()
+        << "," << window->frameGeometry().y();
+    EXPECT_EQ(window->frameGeometry().height(), 2 * 28 + 97);
 
     ASSERT_EQ(xdotool({"key", "2"}), 0);
     EXPECT_TRUE(waitUntil([&] { return test::readFile(target.output) == "beta, the second"; }))
