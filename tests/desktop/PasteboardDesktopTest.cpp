@@ -101,8 +101,11 @@ TEST_F(PasteboardDesktopTest, RecordsTextWithItsHTMLAndRTFFlavours)
 
     // The same text from an owner that lists rich flavours and an image but delivers nothing for
     // them: the flavours are absent, so the record keeps its good ones.
+    const long changeCount = pasteboard.changeCount();
     owner = ownerCopy(
         {"--text", "Bold move", "--data", "text/html=", "--data", "text/rtf=", "--data", "image/png="});
+    // The new owner's content is read in the background; the count moves once it is in.
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() != changeCount; }));
     const ClipboardSnapshot live = ClipboardSnapshot::live(pasteboard);
     EXPECT_EQ(live.text, "Bold move");
     EXPECT_FALSE(live.html);
@@ -189,6 +192,28 @@ TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
 
 // PRIMARY is the selected text while the application in front owns it, here an xterm whose
 // line is selected with the mouse; once another client takes PRIMARY, nothing is selected.
+// Putting every target back (as the selection prompt does after its copy) reads them all: an owner
+// that lists many and sends none holds the caller about a second in all, not a time-out per target.
+TEST_F(PasteboardDesktopTest, ReadingEveryTargetOfASilentOwnerEndsWithinAboutASecond)
+{
+    const long before = pasteboard.changeCount();
+    ChildProcess owner(test::testHelper("hostile-owner"), {"silent-data", "--targets", "40"});
+    ASSERT_TRUE(owner.waitForLine("owning"));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() != before; }));
+    const std::vector<std::vector<std::string>> items = pasteboard.itemTypes();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.front().size(), 40u);
+    EXPECT_EQ(items.front().front(), "text/plain");
+
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& type : items.front())
+        EXPECT_FALSE(pasteboard.itemData(0, type)) << type;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    // Nothing of it is recorded.
+    onePoll();
+    EXPECT_TRUE(history().empty());
+}
+
 TEST_F(PasteboardDesktopTest, ThePrimarySelectionIsTheSelectedTextOnlyWhileTheFrontApplicationOwnsIt)
 {
     QtAccessibility accessibility(workspace);
