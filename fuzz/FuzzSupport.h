@@ -28,6 +28,7 @@ public:
     void write(LogLevel, std::string_view, std::string_view) override {}
 };
 
+// Every target does this first (FuzzInitialize.cpp).
 inline void silenceLog()
 {
     static DiscardingLogSink sink;

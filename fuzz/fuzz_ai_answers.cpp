@@ -13,12 +13,6 @@
 
 using namespace brimla;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::silenceLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Bytes body = fuzz::bytes(data, size);

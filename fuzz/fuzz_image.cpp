@@ -7,12 +7,6 @@
 
 using namespace brimla;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::silenceLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ImagePrep::prepare(fuzz::bytes(data, size));

@@ -16,30 +16,35 @@ using namespace brimla;
 
 namespace {
 
-std::filesystem::path settingsFile;
+// A private folder for the file every input is written to, removed at exit; on a memory file
+// system where there is one, since every input is a file write.
+struct ScratchFolder {
+    std::filesystem::path folder;
+    std::filesystem::path file;
+
+    ScratchFolder()
+    {
+        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
+        std::string name = std::string(base) + "/brimla-fuzz-settings-XXXXXX";
+        if (!mkdtemp(name.data()))
+            std::abort();
+        folder = name;
+        file = folder / "settings.json";
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(folder); }
+};
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::silenceLog();
-    // A private folder on a memory file system where there is one: every input is a file write.
-    const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
-    std::string folder = std::string(base) + "/brimla-fuzz-settings-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    settingsFile = std::filesystem::path(folder) / "settings.json";
-    std::atexit([] { std::filesystem::remove_all(settingsFile.parent_path()); });
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const ScratchFolder scratch;
+    const std::filesystem::path& file = scratch.file;
     {
-        std::ofstream out(settingsFile, std::ios::binary | std::ios::trunc);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    JSONFileSettings settings(settingsFile);
+    JSONFileSettings settings(file);
     settings.string("aiProvider");
     settings.integer("maxHistoryItems");
     settings.real("maxHistoryItems");
