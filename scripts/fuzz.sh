@@ -7,6 +7,8 @@
 #                                                      fails on any finding (scripts/test.sh runs it)
 #   scripts/fuzz.sh --long [--minutes N] [TARGET...]   N minutes each (default 10), two at a time,
 #                                                      niced; logs and a summary in build-fuzz/long/
+#   ... -- LIBFUZZER-OPTIONS...                        passed on to every target, e.g. -len_control=0
+#                                                      to start at the longest inputs at once
 #
 # Inputs found while fuzzing go to build-fuzz/scratch/TARGET/ (a temporary folder for --short), never
 # into fuzz/corpus/. A crash, leak, undefined behaviour or time-out leaves its input in
@@ -16,13 +18,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BRIMLA_FUZZ_BUILD:-$root/build-fuzz}"
 
 usage() {
-  echo "usage: scripts/fuzz.sh --short [TARGET...] | --long [--minutes N] [TARGET...]" >&2
+  echo "usage: scripts/fuzz.sh --short [TARGET...] | --long [--minutes N] [TARGET...] [-- LIBFUZZER-OPTIONS...]" >&2
   exit 2
 }
 
 mode=""
 minutes=10
 targets=()
+extra_options=()
 while (($#)); do
   case "$1" in
     --short | --long) mode="${1#--}" ;;
@@ -32,6 +35,11 @@ while (($#)); do
       shift
       ;;
     fuzz_*) targets+=("$1") ;;
+    --)
+      shift
+      extra_options=("$@")
+      break
+      ;;
     *) usage ;;
   esac
   shift
@@ -82,7 +90,7 @@ run() {
   local options=(-max_total_time="$seconds" -timeout="$timeout_seconds" -max_len="$(max_len "$target")"
     -rss_limit_mb="$(rss_limit "$target")" -artifact_prefix="$findings/" -print_final_stats=1)
   [ -f "$root/fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
-  "${launcher[@]}" "$build/fuzz/$target" "${options[@]}" "${folders[@]}"
+  "${launcher[@]}" "$build/fuzz/$target" "${options[@]}" "${extra_options[@]}" "${folders[@]}"
 }
 
 launcher=()
