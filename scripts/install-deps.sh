@@ -8,6 +8,8 @@ packages=(
   # core libraries
   libicu-dev libsqlite3-dev nlohmann-json3-dev libxml2-dev libplist-dev libcurl4-openssl-dev libstb-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev zlib1g-dev
+  # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 libcpp-httplib-dev
   # desktop application: Qt 6 (its Gui CMake package needs the OpenGL headers of libgl-dev), TIFF

@@ -205,9 +205,12 @@ std::vector<std::shared_ptr<const TextList>> RTFDocumentBuilder::oldListPath(con
         m_oldCounters.resize(level + 1);
         ++m_oldCounters[level];
     } else {
-        // Levels above the first item's are lists of the same format.
-        m_oldLists.resize(level);
-        m_oldCounters.resize(level);
+        // Levels above the first item's are lists of the same format (never empty slots: a first
+        // item may well be deeper than any before it).
+        if (m_oldLists.size() > level) {
+            m_oldLists.resize(level);
+            m_oldCounters.resize(level);
+        }
         while (m_oldLists.size() <= level) {
             m_oldLists.push_back(std::make_shared<TextList>(TextList{format.markerFormat, format.start}));
             m_oldCounters.push_back(format.start);

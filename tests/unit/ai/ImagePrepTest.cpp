@@ -509,5 +509,57 @@ TEST(ImagePrepTest, refusesHugeImagesBeforeAllocatingThem)
     EXPECT_EQ(decodePrepared(*small).at(0, 0).red, 0x80);
 }
 
+// A 24-bit BMP header claiming this size and holding no pixels: stb reads the missing rows as black.
+Bytes bmpClaiming(std::uint32_t width, std::uint32_t height)
+{
+    Bytes out = bytesFromString("BM"sv);
+    for (const auto& [value, byteCount] : std::vector<std::pair<std::uint32_t, int>>{
+             {54, 4}, {0, 4}, {54, 4},                  // file size, reserved, pixels' offset
+             {40, 4}, {width, 4}, {height, 4}, {1, 2}, // info header size, width, height, planes
+             {24, 2}, {0, 4}, {0, 4}, {2835, 4}, {2835, 4}, {0, 4}, {0, 4}})
+        putLittleEndian(out, value, byteCount);
+    return out;
+}
+
+TEST(ImagePrepTest, stripsOfTheMostPixelsAreScaledWithinModestMemory)
+{
+    // The resampler's work buffers grow with each input side: a strip must not need gigabytes.
+    for (const Size size : {Size{16'000'000, 1}, Size{1, 16'000'000}, Size{3'000'000, 5}}) {
+        std::optional<PreparedImage> prepared;
+        {
+            const AddressSpaceCap cap(256 << 20); // the 48 MB bitmap, and room to work
+            prepared = ImagePrep::prepare(bmpClaiming(size.width, size.height));
+        }
+        ASSERT_TRUE(prepared) << size.width << "x" << size.height;
+        const Decoded decoded = decodePrepared(*prepared);
+        EXPECT_EQ((Size{decoded.width, decoded.height}), ImagePrep::scaledSize(size))
+            << size.width << "x" << size.height;
+    }
+}
+
+TEST(ImagePrepTest, averagingALongStripDownKeepsTransparentColourOut)
+{
+    // 60,000 x 2 pixels, transparent red between opaque blue: only blue may show.
+    const int width = 60'000;
+    std::vector<unsigned char> rgba;
+    for (int i = 0; i < width * 2; ++i) {
+        const bool opaque = i % 3 == 0;
+        rgba.insert(rgba.end(), {static_cast<unsigned char>(opaque ? 0 : 255), 0,
+                                 static_cast<unsigned char>(opaque ? 255 : 0),
+                                 static_cast<unsigned char>(opaque ? 255 : 0)});
+    }
+    Bytes png;
+    ASSERT_TRUE(stbi_write_png_to_func(appendBytes, &png, width, 2, 4, rgba.data(), width * 4));
+    const std::optional<PreparedImage> prepared = ImagePrep::prepare(png);
+    ASSERT_TRUE(prepared);
+    const Decoded decoded = decodePrepared(*prepared);
+    ASSERT_EQ((Size{decoded.width, decoded.height}), (Size{1568, 1}));
+    for (const int x : {0, 784, 1567}) {
+        EXPECT_EQ(decoded.at(x, 0).red, 0) << x;
+        EXPECT_EQ(decoded.at(x, 0).blue, 255) << x;
+    }
+    EXPECT_NEAR(decoded.at(784, 0).alpha, 85, 2); // a third opaque; the edges ring
+}
+
 } // namespace
 } // namespace brimla

@@ -1,0 +1,16 @@
+// Markdown to rich text on the clipboard: Markdown to HTML, the HTML importer and the RTF writer,
+// through writeRich as every paste-as-formatted runs them.
+
+#include "FuzzSupport.h"
+
+#include "convert/WriteRich.h"
+#include "platform/fake/FakePasteboard.h"
+
+using namespace brimla;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FakePasteboard pasteboard;
+    writeRich(fuzz::text(data, size), pasteboard);
+    return 0;
+}

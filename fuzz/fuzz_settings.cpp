@@ -1,0 +1,58 @@
+// The settings file reader: a JSON file of any content, read as the application and the
+// command-line tool read it (typed reads of the keys they use, data values from base64), then
+// one change written back over it, which keeps the entries this version cannot read.
+
+#include "FuzzSupport.h"
+
+#include "platform/linux/files/JSONFileSettings.h"
+#include "shortcuts/ShortcutStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace brimla;
+
+namespace {
+
+// A private folder for the file every input is written to, removed at exit; on a memory file
+// system where there is one, since every input is a file write.
+struct ScratchFolder {
+    std::filesystem::path folder;
+    std::filesystem::path file;
+
+    ScratchFolder()
+    {
+        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
+        std::string name = std::string(base) + "/brimla-fuzz-settings-XXXXXX";
+        if (!mkdtemp(name.data()))
+            std::abort();
+        folder = name;
+        file = folder / "settings.json";
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(folder); }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const ScratchFolder scratch;
+    const std::filesystem::path& file = scratch.file;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    JSONFileSettings settings(file);
+    settings.string("aiProvider");
+    settings.integer("maxHistoryItems");
+    settings.real("maxHistoryItems");
+    settings.boolean("maxHistoryItems");
+    settings.string("ocrEngine");
+    settings.data("shortcut_picker");
+    ShortcutStore::load(settings, shortcut_key::ocr, default_shortcut::ocr);
+    if (settings.setValue("translationTargetLanguage", std::string("Norwegian")))
+        settings.string("translationTargetLanguage");
+    return 0;
+}
