@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "convert/html/HTMLAttributeLimit.h"
-#include "convert/html/LibXml2Library.h"
+#include "convert/html/LibXML2Library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,9 +77,9 @@ const Logger& htmlLog()
 }
 
 // libxml2, or none, said once in the log, when it cannot be loaded: every document is then empty.
-const LibXml2Library* libxml2()
+const LibXML2Library* libxml2()
 {
-    const Result<LibXml2Library>& library = LibXml2Library::shared();
+    const Result<LibXML2Library>& library = LibXML2Library::shared();
     if (!library) {
         static const bool logged =
             (htmlLog().error("Cannot read HTML: %s", library.error().description.c_str()), true);
@@ -89,7 +89,7 @@ const LibXml2Library* libxml2()
     return &library.value();
 }
 
-xmlDoc* parseText(const LibXml2Library& library, std::string_view html)
+xmlDoc* parseText(const LibXML2Library& library, std::string_view html)
 {
     // Clipboard data often ends with a C string's terminator.
     while (!html.empty() && html.back() == '\0')
@@ -253,7 +253,7 @@ HTMLNode HTMLNodeRange::last() const
 
 HTMLDocument HTMLDocument::parse(std::string_view html)
 {
-    const LibXml2Library* library = libxml2();
+    const LibXML2Library* library = libxml2();
     if (!library)
         return HTMLDocument(nullptr); // its root is a null node: every query on it is empty
     xmlDoc* doc = parseText(*library, html);
@@ -265,7 +265,7 @@ HTMLDocument HTMLDocument::parse(std::string_view html)
 int HTMLDocument::maxDepth()
 {
     // Without libxml2 there is no tree to be deep: its default then.
-    const LibXml2Library* library = libxml2();
+    const LibXML2Library* library = libxml2();
     return library ? static_cast<int>(*library->parserMaxDepth) : 256;
 }
 
@@ -280,7 +280,7 @@ HTMLNode HTMLDocument::root() const
 void HTMLDocument::Deleter::operator()(_xmlDoc* doc) const
 {
     // Only documents libxml2 made come here, so it is loaded.
-    LibXml2Library::shared()->freeDoc(doc);
+    LibXML2Library::shared()->freeDoc(doc);
 }
 
 } // namespace brimla

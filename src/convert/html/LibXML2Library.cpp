@@ -1,12 +1,12 @@
-#include "convert/html/LibXml2Library.h"
+#include "convert/html/LibXML2Library.h"
 
 #include "base/RuntimeLibrary.h"
 
 namespace brimla {
 
-Result<LibXml2Library> LibXml2Library::load(const char* file)
+Result<LibXML2Library> LibXML2Library::load(const char* file)
 {
-    LibXml2Library library{};
+    LibXML2Library library{};
     const Status loaded = loadLibrary(file, "libxml2", [&library](LibrarySymbols& symbols) {
         symbols.bind(library.initParser, "xmlInitParser");
         symbols.bind(library.readHTMLMemory, "htmlReadMemory");
@@ -19,12 +19,12 @@ Result<LibXml2Library> LibXml2Library::load(const char* file)
     return library;
 }
 
-const Result<LibXml2Library>& LibXml2Library::shared()
+const Result<LibXML2Library>& LibXML2Library::shared()
 {
     // libxml2's one-time set-up is not safe to race, and conversions run on worker threads: it runs
     // here, under the guard of this static's initialisation.
-    static const Result<LibXml2Library> library = [] {
-        Result<LibXml2Library> loaded = load("libxml2.so.2");
+    static const Result<LibXML2Library> library = [] {
+        Result<LibXML2Library> loaded = load("libxml2.so.2");
         if (loaded)
             loaded->initParser();
         return loaded;
