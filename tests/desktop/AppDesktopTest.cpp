@@ -238,29 +238,37 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
     EXPECT_TRUE(logged(*app, "Registered hotkey id=2: \u2325\u2318V (keyCode=9, mods=2304)"));
     EXPECT_TRUE(logged(*app, "Registered hotkey id=3: \u2325\u2318A (keyCode=0, mods=2304)"));
 
+    // Escape goes to whichever window has the keyboard: each window is waited for before it.
+    const auto escapeThePicker = [&](std::size_t shown) {
+        EXPECT_TRUE(waitUntil([&] { return count(app->standardError(), "Picker on screen") == shown; }))
+            << app->standardError();
+        test::spin(0.3); // the panel takes the focus after its first paint
+        ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
+    };
+    const auto escapeTheOverlay = [&] {
+        EXPECT_TRUE(waitUntil([&] { return test::screenSizedWindows(app->pid()) == 1; }))
+            << app->standardError();
+        ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return test::screenSizedWindows(app->pid()) == 0; }));
+    };
     EXPECT_EQ(request("--picker").first, 0);
     EXPECT_TRUE(waitUntil([&] { return logged(*app, "Showing the picker"); })) << app->standardError();
-    // The panel has the keyboard; Escape closes it before the next request.
-    test::spin(0.3);
-    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
+    escapeThePicker(1);
     // The picker's own shortcut opens it again.
     ASSERT_TRUE(test::runAndRead("xdotool", {"key", "ctrl+alt+v"}));
     EXPECT_TRUE(waitUntil([&] { return count(app->standardError(), "Showing the picker") == 2; }))
         << app->standardError();
-    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
+    escapeThePicker(2);
     EXPECT_EQ(request("--capture").first, 0);
-    // The capture overlay has the keyboard; Escape closes it before the next request.
     EXPECT_TRUE(waitUntil([&] { return logged(*app, "Capture requested"); })) << app->standardError();
-    test::spin(0.3);
-    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
+    escapeTheOverlay();
     EXPECT_EQ(request("--ask-selection").first, 0);
     EXPECT_TRUE(waitUntil([&] { return logged(*app, "Ask about selection requested"); }));
     // The real shortcut reaches the same action.
     ASSERT_TRUE(test::runAndRead("xdotool", {"key", "ctrl+alt+o"}));
     EXPECT_TRUE(waitUntil([&] { return count(app->standardError(), "Capture requested") == 2; }))
         << app->standardError();
-    test::spin(0.3);
-    ASSERT_TRUE(test::runAndRead("xdotool", {"key", "Escape"}));
+    escapeTheOverlay();
     EXPECT_EQ(count(app->standardError(), "Showing the picker"), 2u);
     EXPECT_EQ(count(app->standardError(), "Capture requested"), 2u);
 

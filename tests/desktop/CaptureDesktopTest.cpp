@@ -91,27 +91,8 @@ protected:
         return test::runAndRead("xclip", {"-o", "-selection", "clipboard"}).value_or("");
     }
 
-    // The sizes of the application's windows on screen, "WIDTHxHEIGHT" each (the tray icon's too).
-    std::vector<std::string> visibleWindows()
-    {
-        std::vector<std::string> sizes;
-        std::istringstream ids(xdotool({"search", "--onlyvisible", "--pid", QString::number(app->pid())}));
-        for (std::string id; ids >> id;) {
-            const std::string geometry = xdotool({"getwindowgeometry", QString::fromStdString(id)});
-            const auto at = geometry.find("Geometry: ");
-            if (at != std::string::npos)
-                sizes.push_back(geometry.substr(at + 10, geometry.find('\n', at) - at - 10));
-        }
-        std::sort(sizes.begin(), sizes.end());
-        return sizes;
-    }
-    std::size_t overlaysShown()
-    {
-        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        const std::string full = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
-        const auto windows = visibleWindows();
-        return static_cast<std::size_t>(std::count(windows.begin(), windows.end(), full));
-    }
+    std::vector<std::string> visibleWindows() { return test::visibleWindowSizes(app->pid()); }
+    std::size_t overlaysShown() { return test::screenSizedWindows(app->pid()); }
 
     // What the screen shows at a point of the text window's white margin.
     QColor marginPixel()

@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace brimla::test {
 
@@ -30,6 +33,30 @@ bool waitUntil(const std::function<bool()>& condition, double seconds)
 void spin(double seconds)
 {
     waitUntil([] { return false; }, seconds);
+}
+
+std::vector<std::string> visibleWindowSizes(qint64 pid)
+{
+    std::vector<std::string> sizes;
+    std::istringstream ids(
+        runAndRead("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).value_or(""));
+    for (std::string id; ids >> id;) {
+        const std::string geometry =
+            runAndRead("xdotool", {"getwindowgeometry", QString::fromStdString(id)}).value_or("");
+        const auto at = geometry.find("Geometry: ");
+        if (at != std::string::npos)
+            sizes.push_back(geometry.substr(at + 10, geometry.find('\n', at) - at - 10));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+std::size_t screenSizedWindows(qint64 pid)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const std::string full = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+    const auto sizes = visibleWindowSizes(pid);
+    return static_cast<std::size_t>(std::count(sizes.begin(), sizes.end(), full));
 }
 
 QString testHelper(const QString& name)

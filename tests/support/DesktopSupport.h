@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brimla {
 class RunningApplication;
@@ -29,6 +30,11 @@ void spin(double seconds);
 
 // A program of this build's tests folder, e.g. "clipboard-owner".
 QString testHelper(const QString& name);
+
+// The sizes of a process's windows on screen, "WIDTHxHEIGHT" each, sorted (a tray icon's too).
+std::vector<std::string> visibleWindowSizes(qint64 pid);
+// How many of them are as large as the screen: the capture overlay.
+std::size_t screenSizedWindows(qint64 pid);
 
 // Another X client for the length of a test; terminated and reaped when it goes.
 class ChildProcess final {
