@@ -1,6 +1,7 @@
 // Text capture in the real application: another program shows English and Norwegian text, the
 // OCR shortcut is pressed with xdotool and a rectangle dragged over the text on the overlay.
 
+#include "desktop/RunningAppTest.h"
 #include "platform/linux/ocr/X11ScreenReader.h"
 #include "support/DesktopSupport.h"
 #include "support/Process.h"
@@ -37,14 +38,11 @@ std::string xdotool(const QStringList& arguments)
     return test::runAndRead("xdotool", arguments).value_or("");
 }
 
-class CaptureDesktopTest : public ::testing::Test {
+class CaptureDesktopTest : public test::RunningAppTest {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(home / "runtime");
-        std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-        app = std::make_unique<ChildProcess>(
-            QString::fromStdString(test::builtProgram("src/brimla-clipboard")), QStringList{}, environment);
+        app = launch();
         ASSERT_TRUE(waitUntil([&] { return logged("Started; history store"); }, 15)) << app->standardError();
 
         QStringList arguments{"--at", "100,120", "--pixel-size", "16"};
@@ -67,7 +65,7 @@ protected:
         }
     }
 
-    bool logged(const std::string& line) { return app->standardError().find(line) != std::string::npos; }
+    bool logged(const std::string& line) { return RunningAppTest::logged(*app, line); }
     std::size_t count(const std::string& line)
     {
         const std::string log = app->standardError();
@@ -75,15 +73,6 @@ protected:
         for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
             ++found;
         return found;
-    }
-
-    nlohmann::json history()
-    {
-        const auto listed = test::runProcess(
-            {test::builtProgram("src/brimla"), "--store",
-             (home / "data" / "Brimla Clipboard" / "clipboard.store").string(), "history", "list", "--json"});
-        EXPECT_EQ(listed.exitStatus, 0) << listed.err;
-        return nlohmann::json::parse(listed.out.empty() ? "[]" : listed.out);
     }
 
     std::string clipboard()
@@ -118,14 +107,6 @@ protected:
         xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
     }
 
-    test::TempDir home;
-    std::map<QString, QString> environment{
-        {"HOME", QString::fromStdString(home.path().string())},
-        {"XDG_DATA_HOME", QString::fromStdString((home / "data").string())},
-        {"XDG_CONFIG_HOME", QString::fromStdString((home / "config").string())},
-        {"XDG_RUNTIME_DIR", QString::fromStdString((home / "runtime").string())},
-        {"BRIMLA_LOG_STDERR", "1"},
-    };
     std::unique_ptr<ChildProcess> app;
     std::unique_ptr<ChildProcess> textWindow;
     QRect text; // the text window's text area, with its margin
@@ -155,10 +136,7 @@ TEST_F(CaptureDesktopTest, ReadsTheDraggedRegionOntoTheClipboardAndIntoTheHistor
 
     // The clipboard monitor records it like any copy.
     ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5)) << app->standardError();
-    const auto shown =
-        test::runProcess({test::builtProgram("src/brimla"), "--store",
-                          (home / "data" / "Brimla Clipboard" / "clipboard.store").string(), "history",
-                          "show", history()[0]["id"].get<std::string>(), "--flavor", "text"});
+    const auto shown = brimla({"history", "show", history()[0]["id"].get<std::string>(), "--flavor", "text"});
     EXPECT_EQ(shown.out, read);
 }
 

@@ -225,11 +225,7 @@ private:
     // Adds the transfer property's bytes to `whole` and deletes it; false when it was empty.
     bool appendProperty(Bytes& whole)
     {
-        Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 1, m_window, m_property,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, wholeProperty),
-                                   nullptr));
+        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty();
         const int length = reply ? xcb_get_property_value_length(reply.get()) : 0;
         if (length <= 0)
             return false;
@@ -241,16 +237,22 @@ private:
     // Reads and deletes the transfer property.
     Bytes takeProperty(xcb_atom_t& type)
     {
-        Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 1, m_window, m_property,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, wholeProperty),
-                                   nullptr));
+        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty();
         if (!reply)
             return {};
         type = reply->type;
         const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
         return Bytes(begin, begin + xcb_get_property_value_length(reply.get()));
+    }
+
+    // The whole transfer property, deleted as it is read: the deletion asks an INCR sender for more.
+    Reply<xcb_get_property_reply_t> takeTransferProperty()
+    {
+        return Reply<xcb_get_property_reply_t>(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 1, m_window, m_property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, wholeProperty),
+                                   nullptr));
     }
 
     // The first event that `matches`, waiting at most the answer timeout; none when the time ran out,
