@@ -23,8 +23,11 @@ build="${BRIMLA_BUILD:-$root/build}"
 app="$build/src/brimla-clipboard"
 probes=10
 
+measure=capture
 # shellcheck source=scripts/lib/processes.sh
 source "$root/scripts/lib/processes.sh"
+# shellcheck source=bench/lib/app-run.sh
+source "$root/bench/lib/app-run.sh"
 
 while (($#)); do
   case "$1" in
@@ -34,12 +37,7 @@ while (($#)); do
 done
 [ -n "${DISPLAY:-}" ] || { echo "capture-measure: no DISPLAY; run it in scripts/desktop-session.sh" >&2 && exit 1; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/brimla-capture.XXXXXX")"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-log="$work/app.log"
-BRIMLA_LOG_STDERR=1 "$app" 2>"$log" &
-pid=$!
+start_app_in_private_home
 "$build/tests/text-window" --at 100,120 --pixel-size 16 \
   "The quick brown fox jumps over the lazy dog." \
   "Blåbærsyltetøy på ærlige skiver, sa Øystein." \
@@ -47,15 +45,6 @@ pid=$!
 text_pid=$!
 trap 'kill "$pid" "$text_pid" 2>/dev/null || true; wait "$pid" "$text_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# wait_for PATTERN COUNT: until the log holds COUNT lines matching PATTERN (20 s at most).
-wait_for() {
-  local tries=0
-  until (($(grep -c -- "$1" "$log" || true) >= $2)); do
-    exited "$pid" && { echo "capture-measure: the application ended" >&2 && cat "$log" >&2 && exit 1; }
-    ((++tries > 1000)) && { echo "capture-measure: no \"$1\" in the log" >&2 && cat "$log" >&2 && exit 1; }
-    sleep 0.02
-  done
-}
 # Until the application shows a window as large as the screen: the overlay.
 wait_for_overlay() {
   local tries=0 id
@@ -68,10 +57,9 @@ wait_for_overlay() {
   done
 }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-wait_for "Started; history store" 1
+wait_for "Started; history store" 1 20
 screen_size="$(xdpyinfo | awk '/dimensions:/ { print $2 }')"
 tries=0
 until read -r _ x y _ _ <"$work/text-window.out" 2>/dev/null && [ -n "${x:-}" ]; do
@@ -96,7 +84,7 @@ for ((probe = 1; probe <= probes; probe++)); do
     sleep 0.005
   done
   outside+=($(($(now_ms) - released)))
-  wait_for "Capture finished" "$probe"
+  wait_for "Capture finished" "$probe" 20
   line="$(grep "Capture finished" "$log" | tail -1)"
   inside+=("$(sed -E 's/.*finished ([0-9.]+) ms.*/\1/' <<<"$line")")
   recognition+=("$(sed -E 's/.*recognition ([0-9.]+) ms.*/\1/' <<<"$line")")

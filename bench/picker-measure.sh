@@ -22,8 +22,11 @@ build="${BRIMLA_BUILD:-$root/build}"
 app="$build/src/brimla-clipboard"
 probes=20
 
+measure=picker
 # shellcheck source=scripts/lib/processes.sh
 source "$root/scripts/lib/processes.sh"
+# shellcheck source=bench/lib/app-run.sh
+source "$root/bench/lib/app-run.sh"
 
 while (($#)); do
   case "$1" in
@@ -33,29 +36,14 @@ while (($#)); do
 done
 [ -n "${DISPLAY:-}" ] || { echo "picker-measure: no DISPLAY; run it in scripts/desktop-session.sh" >&2 && exit 1; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/brimla-picker.XXXXXX")"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-log="$work/app.log"
-BRIMLA_LOG_STDERR=1 "$app" 2>"$log" &
-pid=$!
+start_app_in_private_home
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# wait_for PATTERN COUNT: until the log holds COUNT lines matching PATTERN (10 s at most).
-wait_for() {
-  local tries=0
-  until (($(grep -c -- "$1" "$log" || true) >= $2)); do
-    exited "$pid" && { echo "picker-measure: the application ended" >&2 && cat "$log" >&2 && exit 1; }
-    ((++tries > 500)) && { echo "picker-measure: no \"$1\" in the log" >&2 && exit 1; }
-    sleep 0.02
-  done
-}
 # "RSS (PSS)" in MiB with one decimal.
 memory() {
   awk '/^Rss:/ { rss = $2 } /^Pss:/ { pss = $2 } END { printf "%.1f MiB (%.1f MiB)", rss / 1024, pss / 1024 }' \
     "/proc/$pid/smaps_rollup"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 wait_for "Started; history store" 1
 for i in 1 2 3 4 5 6 7 8; do
