@@ -1,6 +1,6 @@
 # Shell helpers for the measuring scripts that run the application on a desktop session; sourced,
 # not run. The sourcing script sets `measure` (its name, for messages) and `app` (the program).
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154  # measure and app come from the sourcing script
 
 # start_app_in_private_home: the application in a home of its own under a new $work folder, its log
 # in $log and its process in $pid.
