@@ -294,7 +294,7 @@ void AppDelegate::showPicker()
             items = std::move(fetched).value(); // a failed fetch shows an empty list
     }
     appLog().info("Showing the picker with %zu items", items.size());
-    m_picker->show(*m_pickerPanel, std::move(items), m_lastActiveApp->app());
+    m_picker->show(*m_pickerPanel, std::move(items), m_lastActiveApp->pasteTarget());
     if (QWidget* window = m_pickerPanel->window())
         new FirstPaintLog(window, "Picker", requestedAt);
 }
@@ -325,7 +325,7 @@ void AppDelegate::toggleHistoryWindow()
     }
     // Changes made elsewhere before this opening are in what it reads now.
     (void)m_store->changedElsewhere();
-    m_menuBar->open(*m_historyWindow, m_lastActiveApp->app());
+    m_menuBar->open(*m_historyWindow, m_lastActiveApp->pasteTarget());
     appLog().info("Showing the history window with %zu items", m_menuBar->items().size());
     m_historyWindow->present(m_tray->geometry());
     if (QWidget* window = m_historyWindow->window())

@@ -24,11 +24,19 @@ public:
     void stop();
 
     const std::shared_ptr<RunningApplication>& app() const { return m_app; }
+    // The application a paste should go to, asked for when the picker or the history window opens:
+    // app(), or, when that one has exited, the ordinary application in front now. A process that
+    // replaced it may have come to the front without an activation this tracker could tell apart
+    // (the window server reuses a departed client's window ids).
+    std::shared_ptr<RunningApplication> pasteTarget();
     // Called whenever app() changes, for views that show it.
     void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 
 private:
     void activated(const std::shared_ptr<RunningApplication>& application);
+    // An ordinary application other than this one.
+    bool canBeTarget(const RunningApplication& application) const;
+    void setApp(std::shared_ptr<RunningApplication> application);
 
     Workspace& m_workspace;
     MainQueue& m_queue;

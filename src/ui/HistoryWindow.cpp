@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "historywindow/MenuBarView.h"
 #include "platform/linux/desktop/MacKeyCodes.h"
+#include "platform/linux/desktop/X11ButtonPressWatcher.h"
 #include "platform/linux/desktop/X11WindowHints.h"
 #include "ui/ChipView.h"
 #include "ui/Glyphs.h"
@@ -502,10 +503,28 @@ void HistoryWindow::present(const QRect& anchor)
     m_panel->raise();
     m_panel->activateWindow();
     m_search->setFocus();
+    watchClicksOutside();
+}
+
+void HistoryWindow::watchClicksOutside()
+{
+    m_clicksOutside = std::make_unique<X11ButtonPressWatcher>([this](int x, int y) {
+        // A click on a window of ours is its own: the panel, its context menu, the tray icon
+        // (whose click opens and closes the window itself).
+        const QPoint logical = QPointF(QPointF(x, y) / qApp->devicePixelRatio()).toPoint();
+        if (!isShown() || QApplication::topLevelAt(logical))
+            return;
+        // After this event: closing ends the watcher that reports it.
+        QTimer::singleShot(0, m_panel, [this] {
+            if (isShown())
+                m_menu.closeMenu(false);
+        });
+    });
 }
 
 void HistoryWindow::close(bool /*hideApplication*/)
 {
+    m_clicksOutside.reset();
     // Hiding the only window of ours that was active gives the focus back to the window that had
     // it before; that is what hiding the application means here.
     if (m_panel)

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -22,11 +23,13 @@ class ChipView;
 class HistoryListModel;
 class HistoryPanel;
 class MenuBarView;
+class X11ButtonPressWatcher;
 
 // The window that drops down from the tray icon (the Qt HistoryWindowView): header, search field,
 // the history as a list, the chips for the highlighted item and the footer. Keys go to the
 // MenuBarView as virtual key codes before the search field sees them; what it does not use is
-// typing. Closes when another window takes the focus.
+// typing. Closes when another window takes the focus, or a click lands outside this application's
+// windows (on the desktop or a panel, which take no focus).
 class HistoryWindow final : public QObject, public HistoryWindowView {
     Q_OBJECT
 public:
@@ -68,11 +71,13 @@ private:
     void showEmptyStateOrList();
     void showContextMenu(const QPoint& position);
     void recolour();
+    void watchClicksOutside();
     std::vector<struct HistoryRow> rowsOf(const std::vector<ClipboardItem>& items) const;
 
     MenuBarView& m_menu;
     ThumbnailCache m_thumbnails;
     QPointer<HistoryPanel> m_panel;
+    std::unique_ptr<X11ButtonPressWatcher> m_clicksOutside;
     HistoryListModel* m_model = nullptr;
     QListView* m_list = nullptr;
     QLineEdit* m_search = nullptr;

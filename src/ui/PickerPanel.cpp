@@ -1,6 +1,8 @@
 #include "ui/PickerPanel.h"
 
+#include "base/Log.h"
 #include "platform/linux/desktop/MacKeyCodes.h"
+#include "platform/linux/desktop/X11ButtonPressWatcher.h"
 #include "platform/linux/desktop/X11WindowHints.h"
 #include "ui/ChipView.h"
 #include "ui/Palette.h"
@@ -14,9 +16,24 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace brimla {
 namespace {
+
+const Logger& pickerLog()
+{
+    static const Logger logger("Picker");
+    return logger;
+}
+
+// The window manager answers a request for the focus within this time, or it refused (some give the
+// focus and take it back). While it may still answer, a loss of focus does not close the panel.
+constexpr int focusCheckMilliseconds = 20;
+constexpr int focusChecks = 25;
+// Not before the window is on screen and the window manager had its chance: only then is a panel
+// without the focus refused it.
+constexpr int firstGrabCheck = 5;
 
 // X key codes are evdev codes plus 8; the picker's key map reads the positional virtual key codes.
 std::optional<int> macKeyCodeOfX11KeyCode(quint32 x11KeyCode)
@@ -84,18 +101,26 @@ void KeyablePanel::changeEvent(QEvent* event)
             setTextColour(*detail, Palette::detailText().resolve(palette()));
         update();
     }
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && events) {
-        // Another window took the focus: a click elsewhere. Reported after this event is done,
-        // since the answer closes this window.
-        QPointer<KeyablePanel> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->events && !self->isActiveWindow())
-                self->events->clickedElsewhere();
-        });
-    }
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && closesOnFocusLoss)
+        lostFocus();
 }
 
-PickerPanel::PickerPanel() = default;
+void KeyablePanel::lostFocus()
+{
+    // Another window took the focus: a click elsewhere. Reported after this event is done, since
+    // the answer closes this window.
+    QPointer<KeyablePanel> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->events && !self->isActiveWindow())
+            self->events->clickedElsewhere();
+    });
+}
+
+PickerPanel::PickerPanel()
+{
+    m_focusCheck.setInterval(focusCheckMilliseconds);
+    connect(&m_focusCheck, &QTimer::timeout, this, &PickerPanel::checkFocus);
+}
 
 PickerPanel::~PickerPanel()
 {
@@ -144,8 +169,65 @@ void PickerPanel::present(const PickerContent& content, Point origin, PickerEven
     m_window->move(static_cast<int>(origin.x), static_cast<int>(origin.y));
     m_window->show();
     m_window->raise();
-    m_window->activateWindow();
     m_window->setFocus();
+    takeKeyboard();
+    watchClicksOutside();
+}
+
+void PickerPanel::takeKeyboard()
+{
+    // With the time of the shortcut's press, so that a window manager's focus-stealing rules see
+    // the user's own action; where it still refuses, the panel grabs the keyboard as launchers do.
+    m_window->activateWindow();
+    requestActivation(m_window->winId());
+    m_focusChecksDone = 0;
+    m_focusCheck.start();
+}
+
+void PickerPanel::checkFocus()
+{
+    if (!m_window) {
+        m_focusCheck.stop();
+        return;
+    }
+    ++m_focusChecksDone;
+    QWindow* handle = m_window->windowHandle();
+    if (m_focusChecksDone >= firstGrabCheck && !m_window->isActiveWindow() && handle &&
+        handle->setKeyboardGrabEnabled(true)) {
+        // Keys reach it through the grab, and a click outside closes it: a loss of focus no longer
+        // tells anything.
+        m_keyboardGrabbed = true;
+        m_focusCheck.stop();
+        pickerLog().info("The window manager gave the picker no focus; it holds the keyboard instead");
+        return;
+    }
+    if (m_focusChecksDone >= focusChecks) {
+        m_focusCheck.stop();
+        m_window->closesOnFocusLoss = true;
+        if (!m_window->isActiveWindow())
+            m_window->lostFocus(); // given and taken back, with no grab to be had
+    }
+}
+
+void PickerPanel::watchClicksOutside()
+{
+    // A click on the desktop, a panel or the tray takes no focus from the panel: such clicks are
+    // seen here. Clicks on the panel itself are its own.
+    QPointer<KeyablePanel> window(m_window);
+    m_clicksOutside = std::make_unique<X11ButtonPressWatcher>([window](int x, int y) {
+        if (!window || !window->events)
+            return;
+        const qreal scale = window->devicePixelRatioF();
+        const QRect frame = window->frameGeometry();
+        const QRectF inServerPixels(QPointF(frame.topLeft()) * scale, QSizeF(frame.size()) * scale);
+        if (inServerPixels.contains(QPointF(x, y)))
+            return;
+        // Reported after this event is done, since the answer closes the panel.
+        QTimer::singleShot(0, window, [window] {
+            if (window && window->events)
+                window->events->clickedElsewhere();
+        });
+    });
 }
 
 void PickerPanel::build(const PickerContent& content, PickerEvents& events)
@@ -273,6 +355,11 @@ void PickerPanel::close()
     m_rows.clear();
     m_chips.clear();
     m_detail = nullptr;
+    m_focusCheck.stop();
+    m_clicksOutside.reset();
+    if (m_window && m_keyboardGrabbed && m_window->windowHandle())
+        m_window->windowHandle()->setKeyboardGrabEnabled(false);
+    m_keyboardGrabbed = false;
     if (m_window) {
         m_window->events = nullptr;
         m_window->hide();

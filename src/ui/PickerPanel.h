@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -15,16 +16,21 @@ namespace brimla {
 
 class ChipView;
 class PickerRow;
+class X11ButtonPressWatcher;
 
 // The picker's window: floating above others, frameless, out of the taskbar, on every desktop; it
-// takes the keyboard when shown and reports a loss of focus (a click in another window) as a click
-// elsewhere. Keys go to the events as virtual key codes.
+// takes the keyboard when shown and, once it has it, reports a loss of focus (a click in another
+// window) as a click elsewhere. Keys go to the events as virtual key codes.
 class KeyablePanel final : public QWidget {
     Q_OBJECT
 public:
     explicit KeyablePanel(double height);
 
     PickerEvents* events = nullptr;
+    // Set once the window manager's answer to the request for the focus is in, and the panel did
+    // not have to grab the keyboard.
+    bool closesOnFocusLoss = false;
+    void lostFocus();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,10 +63,20 @@ public:
     QWidget* window() const { return m_window.data(); }
     ThumbnailCache& thumbnails() { return m_thumbnails; }
 
+    // Whether the panel holds the keyboard by a grab, the window manager having refused it the focus.
+    bool holdsKeyboardGrab() const { return m_keyboardGrabbed; }
+
 private:
     void build(const PickerContent& content, PickerEvents& events);
+    void takeKeyboard();
+    void checkFocus();
+    void watchClicksOutside();
 
     QPointer<KeyablePanel> m_window;
+    QTimer m_focusCheck;
+    int m_focusChecksDone = 0;
+    bool m_keyboardGrabbed = false;
+    std::unique_ptr<X11ButtonPressWatcher> m_clicksOutside;
     std::vector<PickerRow*> m_rows;
     std::map<PickerChip, ChipView*> m_chips;
     QWidget* m_detail = nullptr;

@@ -72,6 +72,16 @@ public:
                                     xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0,
                                                                      0, 1, group, 0, 0, 0)));
     }
+    // Turns the server's auto-repeat on, as it is on a desktop; whether it is on afterwards.
+    bool repeatHeldKeys()
+    {
+        const std::uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
+        xcb_change_keyboard_control(m_connection, XCB_KB_AUTO_REPEAT_MODE, &on);
+        std::unique_ptr<xcb_get_keyboard_control_reply_t, decltype(&std::free)> control(
+            xcb_get_keyboard_control_reply(m_connection, xcb_get_keyboard_control(m_connection), nullptr),
+            &std::free);
+        return control && control->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON;
+    }
     std::uint16_t modifierState()
     {
         std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
@@ -179,6 +189,31 @@ TEST_F(HotkeyDesktopTest, RegisteringTwiceLeavesOneGrabAndAClearedShortcutNone)
     EXPECT_EQ(other.grab(xKeyV, ctrlAlt), 0);
     for (const std::uint16_t variant : lockVariants)
         EXPECT_EQ(other.grab(xKeyV, ctrlAlt | variant), 0) << variant;
+}
+
+TEST_F(HotkeyDesktopTest, AHeldShortcutFiresOnceThoughTheServerRepeatsTheKey)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.repeatHeldKeys());
+    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, default_shortcut::picker);
+    picker->registerHotkey();
+    ASSERT_TRUE(picker->isRegistered());
+
+    // Held for 1.5 s: the server sends twenty presses or so.
+    xdotool({"keydown", "ctrl+alt+v"});
+    test::spin(1.5);
+    xdotool({"keyup", "ctrl+alt+v"});
+    ASSERT_TRUE(waitUntil([&] { return !fired.empty(); }));
+    test::spin(0.3);
+    EXPECT_EQ(fired.size(), 1u);
+
+    // Released and pressed again, twice: each press fires.
+    for (std::size_t presses = 2; presses <= 3; ++presses) {
+        xdotool({"key", "ctrl+alt+v"});
+        EXPECT_TRUE(waitUntil([&] { return fired.size() == presses; })) << fired.size();
+    }
+    test::spin(0.3);
+    EXPECT_EQ(fired.size(), 3u);
 }
 
 class OwnChordsDesktopTest : public HotkeyDesktopTest {

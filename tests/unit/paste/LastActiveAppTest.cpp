@@ -67,5 +67,31 @@ TEST_F(LastActiveAppTest, StopsFollowingWhenStoppedOrGone)
     queue.runPending();
 }
 
+TEST_F(LastActiveAppTest, APasteGoesToTheApplicationInFrontWhenTheRememberedOneHasExited)
+{
+    tracker.start();
+    bringToFront(editor);
+    EXPECT_EQ(tracker.pasteTarget(), editor);
+
+    // The editor exits and another process of the same program comes to the front without an
+    // activation the tracker heard of.
+    editor->setTerminated(true);
+    auto secondEditor =
+        workspace.makeApplication({"org.gnome.TextEditor", "Text Editor", 20, ActivationPolicy::regular});
+    workspace.bringToFront(secondEditor); // not run: no notification reaches the tracker
+    EXPECT_EQ(tracker.pasteTarget(), secondEditor);
+    EXPECT_EQ(tracker.app(), secondEditor);
+
+    // Only an ordinary application other than this one replaces it; else the gone one stays, and
+    // the paste says it cannot reach it.
+    secondEditor->setTerminated(true);
+    for (const auto& front : {ownWindow, panel}) {
+        workspace.bringToFront(front);
+        EXPECT_EQ(tracker.pasteTarget(), secondEditor);
+    }
+    workspace.bringToFront(nullptr);
+    EXPECT_EQ(tracker.pasteTarget(), secondEditor);
+}
+
 } // namespace
 } // namespace brimla

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <xcb/xinput.h>
 
 namespace brimla {
 namespace {
@@ -111,6 +112,26 @@ bool X11Connection::windowExists(xcb_window_t window)
     Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
         m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
     return reply != nullptr;
+}
+
+std::uint8_t X11Connection::selectRawInputEvents(std::uint32_t mask)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_input_id);
+    if (!extension || !extension->present)
+        return 0;
+    // From 2.1 on, raw events reach root-window listeners during another client's grab too.
+    Reply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
+        m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+    scheduleRead();
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
+        return 0;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+    xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
+    flush();
+    return extension->major_opcode;
 }
 
 void X11Connection::flush()

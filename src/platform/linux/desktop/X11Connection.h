@@ -41,6 +41,11 @@ public:
     std::vector<xcb_atom_t> atomListProperty(xcb_window_t window, const std::string& property);
     bool windowExists(xcb_window_t window);
 
+    // Asks for XInput 2 raw events (XCB_INPUT_XI_EVENT_MASK_RAW_…) of every device on the root window,
+    // which reach this connection whoever holds a grab; the extension's opcode, which their
+    // events carry, or 0 when the server has no XInput 2.1.
+    std::uint8_t selectRawInputEvents(std::uint32_t mask);
+
     // Receives every event of this connection, on the main thread.
     void setEventHandler(EventHandler handler) { m_handler = std::move(handler); }
     void flush();

@@ -3,9 +3,16 @@
 #include "base/Log.h"
 #include "platform/linux/desktop/MacKeyCodes.h"
 #include "platform/linux/desktop/X11Connection.h"
+#include "platform/linux/desktop/X11UserTime.h"
 
 #include <cstdlib>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
+
+// xcb's XKB header names a member `explicit`, which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace brimla {
 namespace {
@@ -36,11 +43,22 @@ X11HotkeyService::X11HotkeyService()
     if (!m_x11->isValid())
         return;
     readModifierMasks();
+    watchReleases();
     m_x11->setEventHandler([this](const xcb_generic_event_t& event) {
-        if ((event.response_type & 0x7f) != XCB_KEY_PRESS)
-            return;
-        const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
-        keyPressed(press.detail, press.state);
+        const std::uint8_t type = event.response_type & 0x7f;
+        if (type == XCB_KEY_PRESS) {
+            const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
+            keyPressed(press.detail, press.state, press.time);
+        } else if (type == XCB_KEY_RELEASE) {
+            // Released before the grab that the press started was let go: the release is ours.
+            m_heldKeys.erase(reinterpret_cast<const xcb_key_release_event_t&>(event).detail);
+        } else if (type == XCB_GE_GENERIC && m_inputOpcode != 0) {
+            const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+            if (generic.extension == m_inputOpcode && generic.event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+                const auto& release = reinterpret_cast<const xcb_input_raw_key_release_event_t&>(event);
+                m_heldKeys.erase(static_cast<std::uint8_t>(release.detail));
+            }
+        }
     });
 }
 
@@ -50,6 +68,25 @@ X11HotkeyService::~X11HotkeyService()
         ungrab(grab);
     if (m_x11->isValid())
         m_x11->flush();
+}
+
+void X11HotkeyService::watchReleases()
+{
+    // A release while the key's grab is still ours comes as a core event; later ones, when the
+    // focused window gets the keys, only as raw events. The server makes no raw events for its
+    // repeats, and with detectable auto-repeat no core release between them either.
+    m_inputOpcode = m_x11->selectRawInputEvents(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE);
+    if (m_inputOpcode == 0) {
+        hotkeyLog().error("The X server has no XInput 2.1: a held shortcut fires again as the key repeats");
+        return;
+    }
+    xcb_connection_t* connection = m_x11->connection();
+    std::free(xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr));
+    const std::uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    std::free(xcb_xkb_per_client_flags_reply(
+        connection,
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0),
+        nullptr));
 }
 
 void X11HotkeyService::readModifierMasks()
@@ -184,7 +221,7 @@ void X11HotkeyService::unregisterEventHotKey(HotkeyRegistrationID registration)
     waitUntilProcessed();
 }
 
-void X11HotkeyService::keyPressed(std::uint8_t keycode, std::uint16_t state)
+void X11HotkeyService::keyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time)
 {
     const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | m_masks->alt | m_masks->super;
     const std::uint16_t modifiers = state & relevant;
@@ -195,6 +232,10 @@ void X11HotkeyService::keyPressed(std::uint8_t keycode, std::uint16_t state)
         // action posts (a paste, a copy) and the panel it opens reach their windows.
         xcb_ungrab_keyboard(m_x11->connection(), XCB_CURRENT_TIME);
         m_x11->flush();
+        if (m_inputOpcode != 0 && !m_heldKeys.insert(keycode).second)
+            return; // the server repeating a key that is still held
+        // The press is the user's latest action: a window it opens takes the focus with its time.
+        noteUserInputTime(time);
         const HotkeyIdentifier identifier = grab.identifier;
         for (auto handler = m_handlers.rbegin(); handler != m_handlers.rend(); ++handler) {
             if ((*handler)(identifier) != hotkey_status::eventNotHandled)

@@ -1,11 +1,18 @@
 #include "platform/linux/desktop/X11WindowHints.h"
 
 #include "platform/linux/desktop/X11Connection.h"
+#include "platform/linux/desktop/X11UserTime.h"
 
 namespace brimla {
 namespace {
 
 // EWMH: a client message to the root window changes a mapped window's state or desktop.
+X11Connection& hintsConnection()
+{
+    static X11Connection x11;
+    return x11;
+}
+
 void sendToRoot(X11Connection& x11, xcb_window_t window, xcb_atom_t type, std::uint32_t data0,
                 std::uint32_t data1, std::uint32_t data2)
 {
@@ -27,7 +34,7 @@ void sendToRoot(X11Connection& x11, xcb_window_t window, xcb_atom_t type, std::u
 
 void keepOnAllDesktopsOutOfTaskbar(std::uintptr_t id)
 {
-    static X11Connection x11;
+    X11Connection& x11 = hintsConnection();
     if (!x11.isValid())
         return;
     const auto window = static_cast<xcb_window_t>(id);
@@ -43,6 +50,25 @@ void keepOnAllDesktopsOutOfTaskbar(std::uintptr_t id)
     sendToRoot(x11, window, state, add, states[0], states[1]);
     sendToRoot(x11, window, state, add, states[2], 0);
     sendToRoot(x11, window, x11.atom("_NET_WM_DESKTOP"), allDesktops, 0, 0);
+    x11.flush();
+}
+
+void requestActivation(std::uintptr_t id)
+{
+    X11Connection& x11 = hintsConnection();
+    if (!x11.isValid())
+        return;
+    const auto window = static_cast<xcb_window_t>(id);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x11.atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2; // source: a pager or tool
+    event.data.data32[1] = lastUserInputTime();
+    xcb_send_event(x11.connection(), 0, x11.rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
     x11.flush();
 }
 

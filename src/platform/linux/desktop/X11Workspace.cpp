@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace brimla {
@@ -14,6 +16,21 @@ const Logger& workspaceLog()
 {
     static const Logger logger("Workspace");
     return logger;
+}
+
+// Whether the process still runs. One that has exited but was not yet reaped by its parent (a
+// zombie) has no windows any more and never comes back: it counts as gone.
+bool processRuns(int pid)
+{
+    if (kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    // /proc/PID/stat: "PID (command) STATE ...", where the command may itself hold spaces or ')'.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true; // no procfs: trust kill()
+    const auto commandEnd = line.rfind(')');
+    return commandEnd == std::string::npos || commandEnd + 2 >= line.size() || line[commandEnd + 2] != 'Z';
 }
 
 // A window seen as an application. The window is what activate() brings to the front.
@@ -39,9 +56,14 @@ public:
 
     bool isTerminated() const override
     {
-        if (m_details.pid > 0 && kill(m_details.pid, 0) != 0 && errno == ESRCH)
+        if (m_details.pid > 0 && !processRuns(m_details.pid))
             return true;
-        return !m_x11->windowExists(m_window);
+        if (!m_x11->windowExists(m_window))
+            return true;
+        // The server hands a departed client's window ids to the next client: the id may now
+        // name another process's window.
+        return m_details.pid > 0 && m_x11->cardinalProperty(m_window, "_NET_WM_PID").value_or(0) !=
+                                        static_cast<std::uint32_t>(m_details.pid);
     }
 
     void activate() override
@@ -166,12 +188,18 @@ void X11Workspace::activeWindowChanged()
 {
     const auto window = m_x11->windowProperty(m_x11->rootWindow(), "_NET_ACTIVE_WINDOW");
     // Window managers set None for a moment between two windows: that is no activation.
-    if (!window || *window == XCB_NONE || *window == m_lastActiveWindow)
+    if (!window || *window == XCB_NONE)
         return;
-    m_lastActiveWindow = *window;
     auto application = applicationForWindow(*window);
     if (!application)
         return;
+    // The same window again is no new activation, unless its id now names another process's
+    // window: the server reuses the ids of a client that has gone.
+    const int pid = application->processIdentifier();
+    if (*window == m_lastActiveWindow && pid == m_lastActivePID)
+        return;
+    m_lastActiveWindow = *window;
+    m_lastActivePID = pid;
     auto guard = m_lifetime.guard();
     m_queue.post([this, guard, application] {
         if (guard.expired())

@@ -41,6 +41,7 @@ private:
     std::map<ObserverID, ActivationObserver> m_observers;
     ObserverID m_nextObserverID = 1;
     std::uint32_t m_lastActiveWindow = 0;
+    int m_lastActivePID = 0;
     Lifetime m_lifetime; // posted notifications check it, so none runs after the workspace is gone
 };
 
