@@ -266,13 +266,17 @@ void SettingsWindow::build(const KeyboardLayout& layout)
     column->addWidget(m_privacyLines);
 
     column->addStretch();
+    // One line: the version, then the link; neither wraps.
     auto* versionRow = new QHBoxLayout;
+    versionRow->setSpacing(12);
     auto* version = wrapped(fromStd(SettingsModel::versionLine()), page, 9);
+    version->setWordWrap(false);
     version->setObjectName(QStringLiteral("secondary"));
     versionRow->addWidget(version);
     if (const std::optional<std::string> homepage = m_model.homepageLink()) {
         const QString address = fromStd(*homepage).toHtmlEscaped();
         auto* link = wrapped(QStringLiteral("<a href=\"%1\">%1</a>").arg(address), page, 9);
+        link->setWordWrap(false);
         link->setObjectName(QStringLiteral("homepageLink"));
         link->setTextFormat(Qt::RichText);
         link->setOpenExternalLinks(true);
