@@ -17,12 +17,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <variant>
 
 #ifndef BRIMLA_VERSION
 #define BRIMLA_VERSION "0.0.0"
 #endif
 #ifndef BRIMLA_BUILD_NUMBER
 #define BRIMLA_BUILD_NUMBER "0"
+#endif
+#ifndef BRIMLA_HOMEPAGE_URL
+#define BRIMLA_HOMEPAGE_URL ""
 #endif
 
 namespace brimla {
@@ -35,6 +39,18 @@ const Logger& settingsLog()
 }
 
 constexpr std::string_view maxHistoryItemsKey = "maxHistoryItems";
+constexpr std::string_view launchAtLoginKey = "launchAtLogin";
+
+// A history size as the choices write it: "1,000", "250", "12,500".
+std::string sizeLabel(std::int64_t value)
+{
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return value < 0 ? "-" + digits : digits;
+}
 
 bool isPreset(AIProvider provider, const std::string& id)
 {
@@ -65,9 +81,9 @@ std::string displayedFolder(const std::filesystem::path& folder)
 }
 
 SettingsModel::SettingsModel(Services services, std::vector<ShortcutRow> shortcuts, StoreState storeState,
-                             std::filesystem::path storeFolder)
+                             std::filesystem::path storeFolder, std::string homepageURL)
     : m_services(services), m_shortcuts(std::move(shortcuts)), m_storeState(std::move(storeState)),
-      m_storeFolder(std::move(storeFolder))
+      m_storeFolder(std::move(storeFolder)), m_homepageURL(std::move(homepageURL))
 {
 }
 
@@ -76,8 +92,8 @@ SettingsModel::~SettingsModel() = default;
 void SettingsModel::refresh()
 {
     m_launchAtLogin = m_services.loginItem.isEnabled();
-    m_verifyState = VerifyState::idle;
-    m_verifyMessage.clear();
+    storeLaunchAtLogin();
+    clearVerify();
     loadProvider();
 }
 
@@ -86,6 +102,22 @@ const std::vector<SettingsModel::HistorySize>& SettingsModel::historySizes()
     static const std::vector<HistorySize> sizes = {
         {"100", 100}, {"500", 500}, {"1,000", 1000}, {"Unlimited", 0}};
     return sizes;
+}
+
+std::vector<SettingsModel::HistorySize> SettingsModel::historySizeChoices() const
+{
+    std::vector<HistorySize> choices = historySizes();
+    const std::int64_t stored = maxItems();
+    const bool listed = std::any_of(choices.begin(), choices.end(),
+                                    [&](const HistorySize& choice) { return choice.value == stored; });
+    if (!listed) {
+        // Among the counted sizes by its value; "Unlimited" stays last.
+        const auto before = std::find_if(choices.begin(), choices.end(), [&](const HistorySize& choice) {
+            return choice.value == 0 || choice.value > stored;
+        });
+        choices.insert(before, HistorySize{sizeLabel(stored), stored});
+    }
+    return choices;
 }
 
 std::int64_t SettingsModel::maxItems() const
@@ -104,6 +136,18 @@ void SettingsModel::setLaunchAtLogin(bool on)
     logFailure(changed, on ? "Cannot turn launch at login on" : "Cannot turn launch at login off");
     // The toggle shows what is, whatever was asked.
     m_launchAtLogin = m_services.loginItem.isEnabled();
+    storeLaunchAtLogin();
+}
+
+void SettingsModel::storeLaunchAtLogin()
+{
+    // The setting mirrors the login item; written only when it differs, so that opening the
+    // window rewrites nothing.
+    const std::optional<SettingValue> stored = m_services.settings.value(launchAtLoginKey);
+    if (stored && std::holds_alternative<bool>(*stored) && std::get<bool>(*stored) == m_launchAtLogin)
+        return;
+    logFailure(m_services.settings.setValue(launchAtLoginKey, m_launchAtLogin),
+               "Cannot store launch at login");
 }
 
 std::optional<std::string> SettingsModel::storeResetNotice() const
@@ -117,6 +161,8 @@ std::optional<std::string> SettingsModel::storeResetNotice() const
 StoredShortcut SettingsModel::shortcut(std::size_t row) const
 {
     const ShortcutRow& shown = m_shortcuts.at(row);
+    if (shown.hotkey)
+        return shown.hotkey->shortcut();
     return ShortcutStore::load(m_services.settings, shown.settingsKey, shown.fallback);
 }
 
@@ -126,6 +172,9 @@ void SettingsModel::setShortcut(std::size_t row, const StoredShortcut& shortcut)
     logFailure(ShortcutStore::save(m_services.settings, shortcut, changed.settingsKey),
                "Cannot store the shortcut");
     if (changed.hotkey) {
+        // Read back from the settings, as registerHotkey() reads it: the row then shows the
+        // shortcut the hotkey is registered with (or tried to register), never only the one asked for.
+        changed.hotkey->setShortcut(changed.hotkey->currentStoredShortcut());
         changed.hotkey->unregister();
         changed.hotkey->registerHotkey();
     }
@@ -203,8 +252,7 @@ void SettingsModel::setProvider(AIProvider chosen)
 {
     logFailure(m_services.settings.setValue(AIConfig::providerKey, std::string(rawValue(chosen))),
                "Cannot store the provider");
-    m_verifyState = VerifyState::idle;
-    m_verifyMessage.clear();
+    clearVerify();
     loadProvider();
 }
 
@@ -248,6 +296,8 @@ void SettingsModel::loadProvider()
                 return; // the provider changed meanwhile: that one's key is on its way
             m_apiKey = key;
             m_loadingKey = false;
+            if (m_verifyWaitsForKey)
+                startVerify();
             if (onChange)
                 onChange();
         });
@@ -259,6 +309,8 @@ void SettingsModel::setAPIKey(const std::string& key)
     m_apiKey = key;
     ++m_keyGeneration; // what the user typed wins over a read still on its way
     m_loadingKey = false;
+    if (m_verifyWaitsForKey)
+        startVerify();
     Keychain& keychain = m_services.keychain;
     const std::string account(keychainAccount(provider()));
     m_services.keyRunner.run([&keychain, account, key] {
@@ -272,12 +324,30 @@ std::string SettingsModel::apiKeyLabel() const
     return std::string(displayName(provider())) + " API key";
 }
 
+void SettingsModel::clearVerify()
+{
+    ++m_verifyGeneration; // a check still on its way was for the previous choice
+    m_verifyWaitsForKey = false;
+    m_verifyState = VerifyState::idle;
+    m_verifyMessage.clear();
+}
+
 void SettingsModel::runVerify()
 {
-    const AIProvider current = provider();
-    const std::string checkedModel = model();
+    ++m_verifyGeneration;
     m_verifyState = VerifyState::running;
     m_verifyMessage.clear();
+    // Without the key yet the check would report it missing: it starts when the key is read.
+    m_verifyWaitsForKey = m_loadingKey;
+    if (!m_verifyWaitsForKey)
+        startVerify();
+}
+
+void SettingsModel::startVerify()
+{
+    m_verifyWaitsForKey = false;
+    const AIProvider current = provider();
+    const std::string checkedModel = model();
     const unsigned generation = ++m_verifyGeneration;
     m_services.aiClient.complete(
         connectivityCheckRequest(checkedModel), current, m_apiKey, m_services.queue,
@@ -337,6 +407,18 @@ std::vector<std::string> SettingsModel::privacyLines(const std::filesystem::path
 std::string SettingsModel::versionLine()
 {
     return std::string("Brimla Clipboard ") + BRIMLA_VERSION + " (" + BRIMLA_BUILD_NUMBER + ")";
+}
+
+std::optional<std::string> SettingsModel::homepageLink() const
+{
+    if (m_homepageURL.empty())
+        return std::nullopt;
+    return m_homepageURL;
+}
+
+std::string SettingsModel::builtHomepageURL()
+{
+    return BRIMLA_HOMEPAGE_URL;
 }
 
 } // namespace brimla

@@ -53,8 +53,9 @@ public:
     };
     enum class VerifyState { idle, running, succeeded, failed };
 
+    // `homepageURL` is the project's web page the version line links to; empty shows no link.
     SettingsModel(Services services, std::vector<ShortcutRow> shortcuts, StoreState storeState,
-                  std::filesystem::path storeFolder);
+                  std::filesystem::path storeFolder, std::string homepageURL = builtHomepageURL());
     ~SettingsModel();
     SettingsModel(const SettingsModel&) = delete;
     SettingsModel& operator=(const SettingsModel&) = delete;
@@ -66,21 +67,29 @@ public:
     void refresh();
 
     static const std::vector<HistorySize>& historySizes(); // "100", "500", "1,000", "Unlimited" (0)
+    // The sizes to choose from: the four above, and the stored size among them by its value when
+    // it is none of them (set with the command-line tool), so that opening the window shows it.
+    std::vector<HistorySize> historySizeChoices() const;
     std::int64_t maxItems() const;
     void setMaxItems(std::int64_t value);
 
     bool launchAtLogin() const { return m_launchAtLogin; }
-    // Turns the login item on or off; when that fails, the state is read back as it really is.
+    // Turns the login item on or off; when that fails, the state is read back as it really is. The
+    // state read back is also kept in the "launchAtLogin" setting.
     void setLaunchAtLogin(bool on);
 
     // Shown only when the history was reset on launch.
     std::optional<std::string> storeResetNotice() const;
 
     const std::vector<ShortcutRow>& shortcutRows() const { return m_shortcuts; }
+    // The row's shortcut as its hotkey holds it (as last loaded from the settings), else as stored.
     StoredShortcut shortcut(std::size_t row) const;
-    // Stores the shortcut (unset clears it) and registers the row's hotkey again.
+    // Stores the shortcut (unset clears it), has the row's hotkey load it back from the settings
+    // and registers it again. What shortcut() gives after this is what was stored, not what was
+    // asked for: a shortcut that could not be stored leaves the previous one.
     void setShortcut(std::size_t row, const StoredShortcut& shortcut);
-    // Why the row's hotkey could not be registered ("Already in use by another app").
+    // Why the row's hotkey could not be registered ("Already in use by another app"); the row's
+    // shortcut is then stored but not in effect.
     std::optional<std::string> shortcutError(std::size_t row) const;
 
     struct OCRChoice {
@@ -118,15 +127,24 @@ public:
     VerifyState verifyState() const { return m_verifyState; }
     // "<model> works" after success, the error's description after a failure.
     const std::string& verifyMessage() const { return m_verifyMessage; }
+    // Checks that the provider answers with its key. While the key is still being read the check
+    // is running and waits for it. Choosing another provider clears the check and its result.
     void runVerify();
 
     std::string explanation() const;
     static std::vector<std::string> privacyLines(const std::filesystem::path& storeFolder);
     std::vector<std::string> privacyLines() const { return privacyLines(m_storeFolder); }
     static std::string versionLine();
+    // The project's web page, linked beside the version line; none when the build names none.
+    std::optional<std::string> homepageLink() const;
+    // The web page this build was configured with (BRIMLA_HOMEPAGE_URL), empty when none.
+    static std::string builtHomepageURL();
 
 private:
     void loadProvider();
+    void clearVerify();
+    void startVerify();
+    void storeLaunchAtLogin();
     std::string shortcutText(std::string_view key, StoredShortcut fallback) const;
 
     Services m_services;
@@ -141,6 +159,8 @@ private:
     VerifyState m_verifyState = VerifyState::idle;
     std::string m_verifyMessage;
     unsigned m_verifyGeneration = 0;
+    bool m_verifyWaitsForKey = false;
+    std::string m_homepageURL;
     Lifetime m_lifetime;
 };
 

@@ -52,6 +52,16 @@ QString fromStd(const std::string& text)
     return QString::fromStdString(text);
 }
 
+bool listsChoices(const QComboBox& box, const std::vector<SettingsModel::HistorySize>& choices)
+{
+    if (box.count() != static_cast<int>(choices.size()))
+        return false;
+    for (int index = 0; index < box.count(); ++index)
+        if (box.itemData(index).toLongLong() != choices[static_cast<std::size_t>(index)].value)
+            return false;
+    return true;
+}
+
 } // namespace
 
 SettingsWindow::SettingsWindow(SettingsModel& model, const KeyboardLayout& layout)
@@ -85,11 +95,12 @@ void SettingsWindow::build(const KeyboardLayout& layout)
     });
     column->addWidget(m_launchAtLogin);
     auto* general = new QFormLayout;
-    m_historySize = new QComboBox(page);
-    for (const auto& size : SettingsModel::historySizes())
-        m_historySize->addItem(fromStd(size.label), QVariant::fromValue<qlonglong>(size.value));
-    connect(m_historySize, &QComboBox::activated, this,
-            [this](int index) { m_model.setMaxItems(m_historySize->itemData(index).toLongLong()); });
+    m_historySize = new QComboBox(page); // filled by refresh(): a stored size may join the choices
+    m_historySize->setObjectName(QStringLiteral("historySize"));
+    connect(m_historySize, &QComboBox::activated, this, [this](int index) {
+        m_model.setMaxItems(m_historySize->itemData(index).toLongLong());
+        refresh();
+    });
     general->addRow(QStringLiteral("History size"), m_historySize);
     column->addLayout(general);
 
@@ -255,9 +266,24 @@ void SettingsWindow::build(const KeyboardLayout& layout)
     column->addWidget(m_privacyLines);
 
     column->addStretch();
+    // One line: the version, then the link; neither wraps.
+    auto* versionRow = new QHBoxLayout;
+    versionRow->setSpacing(12);
     auto* version = wrapped(fromStd(SettingsModel::versionLine()), page, 9);
+    version->setWordWrap(false);
     version->setObjectName(QStringLiteral("secondary"));
-    column->addWidget(version);
+    versionRow->addWidget(version);
+    if (const std::optional<std::string> homepage = m_model.homepageLink()) {
+        const QString address = fromStd(*homepage).toHtmlEscaped();
+        auto* link = wrapped(QStringLiteral("<a href=\"%1\">%1</a>").arg(address), page, 9);
+        link->setWordWrap(false);
+        link->setObjectName(QStringLiteral("homepageLink"));
+        link->setTextFormat(Qt::RichText);
+        link->setOpenExternalLinks(true);
+        versionRow->addWidget(link);
+    }
+    versionRow->addStretch();
+    column->addLayout(versionRow);
 }
 
 void SettingsWindow::present()
@@ -277,10 +303,14 @@ void SettingsWindow::refresh()
     }
     {
         const QSignalBlocker blocker(m_historySize);
-        const int index = m_historySize->findData(QVariant::fromValue<qlonglong>(m_model.maxItems()));
-        m_historySize->setCurrentIndex(index);
-        if (index < 0) // a size set elsewhere, not one of the choices
-            m_historySize->setEditText(QString::number(m_model.maxItems()));
+        const std::vector<SettingsModel::HistorySize> choices = m_model.historySizeChoices();
+        if (!listsChoices(*m_historySize, choices)) { // rebuilt only when changed: a popup may be open
+            m_historySize->clear();
+            for (const auto& size : choices)
+                m_historySize->addItem(fromStd(size.label), QVariant::fromValue<qlonglong>(size.value));
+        }
+        m_historySize->setCurrentIndex(
+            m_historySize->findData(QVariant::fromValue<qlonglong>(m_model.maxItems())));
     }
     const std::optional<std::string> notice = m_model.storeResetNotice();
     m_resetNotice->setVisible(notice.has_value());
@@ -295,6 +325,7 @@ void SettingsWindow::refresh()
     for (std::size_t row = 0; row < m_shortcutRows.size(); ++row) {
         m_shortcutRows[row].recorder->setShortcut(m_model.shortcut(row));
         const std::optional<std::string> error = m_model.shortcutError(row);
+        m_shortcutRows[row].recorder->setInEffect(!error);
         m_shortcutRows[row].error->setText(error ? fromStd(*error) : QString());
     }
     {

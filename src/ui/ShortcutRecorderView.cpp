@@ -2,6 +2,7 @@
 
 #include "platform/KeyEvents.h"
 #include "platform/KeyboardLayout.h"
+#include "ui/Palette.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -51,6 +52,24 @@ void ShortcutRecorderView::setOnChanged(std::function<void(const StoredShortcut&
     m_recorder.onChanged = std::move(onChanged);
 }
 
+void ShortcutRecorderView::setInEffect(bool inEffect)
+{
+    m_inEffect = inEffect;
+    update();
+}
+
+bool ShortcutRecorderView::event(QEvent* event)
+{
+    // QWidget::event spends Tab and Shift+Tab (also with Super) on moving the focus before
+    // keyPressEvent sees them, and losing the focus ends recording; while recording they are keys
+    // like any other.
+    if (event->type() == QEvent::KeyPress && m_recorder.isRecording()) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ShortcutRecorderView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -70,7 +89,7 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*)
         // The faint fill and the separator line of a field, from the label colour.
         fill = withAlpha(label, 0.1);
         stroke = withAlpha(label, 0.25);
-        textColour = label;
+        textColour = m_inEffect ? label : Palette::destructiveText().resolve(colours);
         text = QString::fromStdString(displayString(m_recorder.shortcut, m_layout));
     }
     QPainterPath outline;
@@ -82,6 +101,7 @@ void ShortcutRecorderView::paintEvent(QPaintEvent*)
     QFont font = painter.font();
     font.setPointSizeF(12);
     font.setWeight(QFont::Medium);
+    font.setStrikeOut(!m_inEffect && !m_recorder.isRecording());
     painter.setFont(font);
     painter.setPen(textColour);
     painter.drawText(rect(), Qt::AlignCenter, text);

@@ -23,10 +23,15 @@ public:
     bool isRecording() const { return m_recorder.isRecording(); }
     // Called with each newly recorded shortcut.
     void setOnChanged(std::function<void(const StoredShortcut&)> onChanged);
+    // A shortcut that is stored but could not be registered is drawn struck through in the error
+    // colour, so that it does not pass for one in effect.
+    void setInEffect(bool inEffect);
+    bool isInEffect() const { return m_inEffect; }
 
     QSize sizeHint() const override { return {140, 24}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,6 +40,7 @@ protected:
 private:
     const KeyboardLayout& m_layout;
     ShortcutRecorder m_recorder;
+    bool m_inEffect = true;
 };
 
 } // namespace brimla

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
@@ -103,6 +104,45 @@ TEST_F(ShortcutRecorderDesktopTest, RecordsOnlyChordsWithCtrlOrSuperAndNeverTheL
     xdotool({"key", "ctrl+b"});
     test::spin(0.2);
     EXPECT_EQ(recorded.size(), 2u);
+}
+
+// Qt moves the focus on Tab and Shift+Tab before the control sees them; while recording they stay
+// with it (a plain or shift-only key is no shortcut, and recording goes on), and with Ctrl or Super
+// they are recorded.
+TEST_F(ShortcutRecorderDesktopTest, TabAndShiftTabAreKeysToRecordNotFocusMoves)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* recorder = new ShortcutRecorderView(layout);
+    auto* after = new QLineEdit;
+    for (QWidget* each : std::initializer_list<QWidget*>{before, recorder, after})
+        row->addWidget(each);
+    std::vector<StoredShortcut> recorded;
+    recorder->setOnChanged([&](const StoredShortcut& shortcut) { recorded.push_back(shortcut); });
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+
+    const QPoint centre = recorder->mapToGlobal(recorder->rect().center());
+    const auto chords = {std::make_pair("super+Tab", StoredShortcut{48, 0x40000}),
+                         std::make_pair("super+shift+Tab", StoredShortcut{48, 0x60000}),
+                         std::make_pair("ctrl+shift+Tab", StoredShortcut{48, 0x120000})};
+    for (const auto& [chord, expected] : chords) {
+        SCOPED_TRACE(chord);
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+        ASSERT_TRUE(waitUntil([&] { return recorder->isRecording(); }));
+        // Keys arrive in order: the chord is recorded only if Tab and Shift+Tab left recording on.
+        const std::size_t count = recorded.size();
+        xdotool({"key", "Tab", "shift+Tab", chord});
+        ASSERT_TRUE(waitUntil([&] { return recorded.size() == count + 1; }));
+        EXPECT_EQ(recorded.back(), expected);
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_TRUE(recorder->hasFocus());
+    }
+
+    // Not recording, Tab moves the focus on as usual.
+    xdotool({"key", "Tab"});
+    EXPECT_TRUE(waitUntil([&] { return after->hasFocus(); }));
 }
 
 TEST_F(ShortcutRecorderDesktopTest, ScreenshotsInLightAndDark)

@@ -13,12 +13,16 @@ std::optional<SettingValue> MemoryUserSettings::value(std::string_view key) cons
 
 Status MemoryUserSettings::setValue(std::string_view key, const SettingValue& value)
 {
+    if (m_refusesWrites)
+        return Error{"the settings cannot be written"};
     m_values.insert_or_assign(std::string(key), value);
     return Status::success();
 }
 
 Status MemoryUserSettings::removeValue(std::string_view key)
 {
+    if (m_refusesWrites)
+        return Error{"the settings cannot be written"};
     if (auto it = m_values.find(key); it != m_values.end())
         m_values.erase(it);
     return Status::success();

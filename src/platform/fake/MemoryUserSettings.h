@@ -14,7 +14,12 @@ public:
     Status removeValue(std::string_view key) override;
     void registerDefaults(const std::map<std::string, SettingValue>& defaults) override;
 
+    // Control surface: from now on writes fail and change nothing, as with a settings file that
+    // cannot be replaced.
+    void setRefusesWrites(bool refuses) { m_refusesWrites = refuses; }
+
 private:
+    bool m_refusesWrites = false;
     std::map<std::string, SettingValue, std::less<>> m_values;
     std::map<std::string, SettingValue, std::less<>> m_defaults;
 };

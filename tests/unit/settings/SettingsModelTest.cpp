@@ -14,7 +14,9 @@
 #include "support/TempDir.h"
 #include "unit/picker/PickerTestSupport.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace brimla {
 namespace {
@@ -28,6 +30,23 @@ protected:
         runner.runAll();
         queue.runPending();
     }
+    // Waits for the check's answer from the client's worker thread and delivers it.
+    void deliverVerifyAnswer()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (queue.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        queue.runPending();
+    }
+    std::vector<std::string> sentKeys() const
+    {
+        std::vector<std::string> keys;
+        for (const HTTPRequest& request : transport.requests())
+            for (const auto& [name, value] : request.headers)
+                if (name == "x-api-key")
+                    keys.push_back(value);
+        return keys;
+    }
 
     test::TempDir home;
     ManualClock clock;
@@ -36,7 +55,9 @@ protected:
     MemoryUserSettings settings;
     MemorySecretStore secrets;
     Keychain keychain{secrets};
-    AIClient aiClient;
+    test::RecordingHTTPTransport transport{test::jsonResponse(
+        200, R"({"content": [{"type": "text", "text": "OK"}], "stop_reason": "end_turn"})")};
+    AIClient aiClient{transport, AIEndpoints::allAt("http://127.0.0.1:9")};
     FakeKeyboardLayout layout;
     FakeHotkeyService hotkeys;
     HotkeyManager pickerHotkey{{hotkeys, layout, queue}, HotkeyManager::pickerID, [this] {
@@ -61,6 +82,39 @@ TEST_F(SettingsModelTest, UnlimitedHistoryStoresZero)
     EXPECT_EQ(settings.integer("maxHistoryItems"), 0);
 }
 
+// A size stored elsewhere (`brimla settings set maxHistoryItems 250`) is shown among the choices
+// by its value, and opening the window leaves it stored.
+TEST_F(SettingsModelTest, AStoredHistorySizeThatIsNoChoiceIsShownAsItIs)
+{
+    struct Case {
+        std::int64_t stored;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {500, {"100", "500", "1,000", "Unlimited"}},
+        {0, {"100", "500", "1,000", "Unlimited"}},
+        {250, {"100", "250", "500", "1,000", "Unlimited"}},
+        {50, {"50", "100", "500", "1,000", "Unlimited"}},
+        {12500, {"100", "500", "1,000", "12,500", "Unlimited"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(settings.setValue("maxHistoryItems", c.stored).ok());
+        model.refresh();
+        settle();
+        std::vector<std::string> labels;
+        std::size_t holdingTheStoredSize = 0;
+        for (const auto& choice : model.historySizeChoices()) {
+            labels.push_back(choice.label);
+            holdingTheStoredSize += choice.value == c.stored ? 1 : 0;
+        }
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(holdingTheStoredSize, 1u);
+        EXPECT_EQ(model.maxItems(), c.stored);
+        EXPECT_EQ(settings.integer("maxHistoryItems"), c.stored);
+    }
+}
+
 TEST_F(SettingsModelTest, TheOCREngineIsStoredByItsRawValue)
 {
     EXPECT_EQ(model.ocrEngine(), OCREngine::automatic);
@@ -81,18 +135,27 @@ TEST_F(SettingsModelTest, LaunchAtLoginFollowsTheAutostartEntry)
     EXPECT_FALSE(model.launchAtLogin());
     model.setLaunchAtLogin(true);
     EXPECT_TRUE(model.launchAtLogin());
+    EXPECT_EQ(settings.value("launchAtLogin"), SettingValue(true));
     const std::string entry = test::readFile(autostart.entryFile());
     EXPECT_NE(entry.find("Exec=\"/opt/Brimla Clipboard/bin/brimla-clipboard\"\n"), std::string::npos)
         << entry;
     model.setLaunchAtLogin(false);
     EXPECT_FALSE(model.launchAtLogin());
+    EXPECT_EQ(settings.value("launchAtLogin"), SettingValue(false));
     EXPECT_FALSE(std::filesystem::exists(autostart.entryFile()));
+
+    // Turned on elsewhere (the desktop's own settings): the window reads it when it opens.
+    ASSERT_TRUE(autostart.enable().ok());
+    model.refresh();
+    EXPECT_TRUE(model.launchAtLogin());
+    EXPECT_EQ(settings.value("launchAtLogin"), SettingValue(true));
 
     // Where the autostart folder should be, a file: the entry cannot be written.
     std::filesystem::remove_all(home / "config" / "autostart");
     test::writeFile(home / "config" / "autostart", "not a folder");
     model.setLaunchAtLogin(true);
     EXPECT_FALSE(model.launchAtLogin());
+    EXPECT_EQ(settings.value("launchAtLogin"), SettingValue(false));
 }
 
 TEST_F(SettingsModelTest, SwitchingProviderShowsThatProvidersOwnKeyAndModel)
@@ -132,18 +195,94 @@ TEST_F(SettingsModelTest, RecordingAShortcutRegistersItAgainAndATakenOneSaysSo)
     const StoredShortcut commandShiftK{40, 0x100000 | 0x20000};
     model.setShortcut(0, commandShiftK);
     EXPECT_EQ(model.shortcut(0), commandShiftK);
+    EXPECT_EQ(pickerHotkey.shortcut(), commandShiftK) << "the hotkey holds what was stored";
     ASSERT_EQ(hotkeys.registrations().size(), 1u);
     EXPECT_EQ(hotkeys.registrations()[0].keyCode, 40u);
     EXPECT_EQ(model.shortcutError(0), std::nullopt);
 
+    // A taken shortcut is stored all the same, and shown with the reason it is not in effect.
     hotkeys.takeInOtherApplication(31, 0x900); // ⌥⌘O
     model.setShortcut(0, {31, 0x180000});
     EXPECT_EQ(model.shortcutError(0), "Already in use by another app");
+    EXPECT_EQ(model.shortcut(0), (StoredShortcut{31, 0x180000}));
+    EXPECT_EQ(ShortcutStore::load(settings, shortcut_key::picker, default_shortcut::picker),
+              model.shortcut(0));
     EXPECT_TRUE(hotkeys.registrations().empty());
 
     model.setShortcut(0, StoredShortcut::unset());
     EXPECT_EQ(model.shortcutError(0), std::nullopt);
+    EXPECT_EQ(model.shortcut(0), StoredShortcut::unset());
     EXPECT_TRUE(hotkeys.registrations().empty());
+}
+
+// A shortcut that cannot be stored is not the one shown or registered: the row shows what the
+// settings give back, which the hotkey holds.
+TEST_F(SettingsModelTest, AShortcutThatCannotBeStoredIsNeitherShownNorRegistered)
+{
+    const StoredShortcut commandShiftK{40, 0x120000};
+    model.setShortcut(0, commandShiftK);
+    settings.setRefusesWrites(true);
+    model.setShortcut(0, {11, 0x100000}); // ⌘B
+    EXPECT_EQ(model.shortcut(0), commandShiftK);
+    EXPECT_EQ(pickerHotkey.shortcut(), commandShiftK);
+    ASSERT_EQ(hotkeys.registrations().size(), 1u);
+    EXPECT_EQ(hotkeys.registrations()[0].keyCode, 40u);
+    EXPECT_EQ(model.shortcutError(0), std::nullopt);
+}
+
+TEST_F(SettingsModelTest, VerifyWaitsForTheKeyStillBeingRead)
+{
+    secrets.put("anthropicAPIKey", "sk-ant-one");
+    model.refresh(); // the key is read on the runner
+    ASSERT_TRUE(model.isLoadingKey());
+    model.runVerify();
+    EXPECT_EQ(model.verifyState(), SettingsModel::VerifyState::running);
+    settle(); // the key arrives, and the check goes out with it
+    deliverVerifyAnswer();
+    EXPECT_EQ(model.verifyState(), SettingsModel::VerifyState::succeeded) << model.verifyMessage();
+    EXPECT_EQ(model.verifyMessage(), model.model() + " works");
+    EXPECT_EQ(sentKeys(), std::vector<std::string>{"sk-ant-one"});
+
+    // A key typed while the read is on its way is the one checked.
+    model.refresh();
+    model.runVerify();
+    model.setAPIKey("sk-ant-typed");
+    deliverVerifyAnswer();
+    settle();
+    EXPECT_EQ(model.verifyState(), SettingsModel::VerifyState::succeeded) << model.verifyMessage();
+    EXPECT_EQ(sentKeys(), (std::vector<std::string>{"sk-ant-one", "sk-ant-typed"}));
+}
+
+TEST_F(SettingsModelTest, ChoosingAnotherProviderClearsTheCheck)
+{
+    secrets.put("anthropicAPIKey", "sk-ant-one");
+    model.refresh();
+    settle();
+    // The answer of a check for the previous provider does not land on the new one.
+    model.runVerify();
+    model.setProvider(AIProvider::openai);
+    EXPECT_EQ(model.verifyState(), SettingsModel::VerifyState::idle);
+    deliverVerifyAnswer();
+    EXPECT_EQ(model.verifyState(), SettingsModel::VerifyState::idle);
+    EXPECT_EQ(model.verifyMessage(), "");
+
+    // Nor does a check still waiting for the previous provider's key.
+    model.setProvider(AIProvider::anthropic);
+    model.runVerify();
+    model.setProvider(AIProvider::gemini);
+    settle();
+    EXPECT_EQ(model.verifyState(), SettingsModel::VerifyState::idle);
+    EXPECT_EQ(sentKeys().size(), 1u);
+
+    // A result shown goes too.
+    model.setProvider(AIProvider::anthropic);
+    settle();
+    model.runVerify();
+    deliverVerifyAnswer();
+    ASSERT_EQ(model.verifyState(), SettingsModel::VerifyState::succeeded);
+    model.setProvider(AIProvider::openai);
+    EXPECT_EQ(model.verifyState(), SettingsModel::VerifyState::idle);
+    EXPECT_EQ(model.verifyMessage(), "");
 }
 
 TEST_F(SettingsModelTest, TheResetNoticeShowsOnlyAfterAReset)

@@ -1,0 +1,200 @@
+// The settings window on a real X display, over the in-memory settings, keyring and hotkey
+// service: what it shows when it opens, shortcuts recorded with keys typed by xdotool, and
+// screenshots in light and dark under <build>/artifacts/.
+
+#include "ai/AIClient.h"
+#include "ai/Keychain.h"
+#include "picker/TaskRunner.h"
+#include "platform/fake/FakeHotkeyService.h"
+#include "platform/fake/MemorySecretStore.h"
+#include "platform/fake/MemoryUserSettings.h"
+#include "platform/linux/desktop/QtMainQueue.h"
+#include "platform/linux/desktop/XKBKeyboardLayout.h"
+#include "platform/linux/files/XDGAutostart.h"
+#include "settings/SettingsModel.h"
+#include "shortcuts/HotkeyManager.h"
+#include "shortcuts/ShortcutStore.h"
+#include "support/DesktopSupport.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "ui/SettingsWindow.h"
+#include "ui/ShortcutRecorderView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace brimla {
+namespace {
+
+using test::waitUntil;
+
+void xdotool(const QStringList& arguments)
+{
+    ASSERT_TRUE(test::runAndRead("xdotool", arguments)) << arguments.join(' ').toStdString();
+}
+
+class SettingsWindowDesktopTest : public ::testing::Test {
+protected:
+    // The window of a model whose version line links to `homepage` (none when empty).
+    std::unique_ptr<SettingsWindow> makeWindow(const std::string& homepage = {})
+    {
+        models.push_back(std::make_unique<SettingsModel>(
+            SettingsModel::Services{settings, keychain, aiClient, keyRunner, autostart, layout, queue},
+            std::vector<SettingsModel::ShortcutRow>{{"Clipboard picker", std::string(shortcut_key::picker),
+                                                     default_shortcut::picker, &pickerHotkey}},
+            StoreState{}, home / "data", homepage));
+        auto window = std::make_unique<SettingsWindow>(*models.back(), layout);
+        window->setGeometry(20, 10, 560, 1000);
+        window->present();
+        EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+        return window;
+    }
+
+    ShortcutRecorderView& recorder(SettingsWindow& window)
+    {
+        return *window.findChildren<ShortcutRecorderView*>().at(0);
+    }
+    QLabel* shortcutError(SettingsWindow& window)
+    {
+        return window.findChild<QLabel*>(QStringLiteral("shortcutError"));
+    }
+
+    // Clicks the recorder and types the chord.
+    void record(SettingsWindow& window, const QString& chord)
+    {
+        ShortcutRecorderView& field = recorder(window);
+        const QPoint centre = field.mapToGlobal(field.rect().center());
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+        ASSERT_TRUE(waitUntil([&] { return field.isRecording(); }));
+        xdotool({"key", chord});
+        ASSERT_TRUE(waitUntil([&] { return !field.isRecording(); })) << chord.toStdString();
+    }
+
+    test::TempDir home;
+    QtMainQueue queue;
+    MemoryUserSettings settings;
+    MemorySecretStore secrets;
+    Keychain keychain{secrets};
+    AIClient aiClient;
+    WorkerTaskRunner keyRunner{aiClient.workers(), queue};
+    XKBKeyboardLayout layout;
+    FakeHotkeyService hotkeys;
+    XDGAutostart autostart{home / "config"};
+    HotkeyManager pickerHotkey{{hotkeys, layout, queue}, HotkeyManager::pickerID, [this] {
+                                   return ShortcutStore::load(settings, shortcut_key::picker,
+                                                              default_shortcut::picker);
+                               }};
+    std::vector<std::unique_ptr<SettingsModel>> models; // each outlives its window
+};
+
+// Set with `brimla settings set maxHistoryItems 250`: shown as it is, and still stored.
+TEST_F(SettingsWindowDesktopTest, AHistorySizeThatIsNoChoiceShowsAsItIs)
+{
+    ASSERT_TRUE(settings.setValue("maxHistoryItems", std::int64_t{250}).ok());
+    auto window = makeWindow();
+    auto* sizes = window->findChild<QComboBox*>(QStringLiteral("historySize"));
+    ASSERT_TRUE(sizes);
+    EXPECT_EQ(sizes->currentText(), "250");
+    EXPECT_EQ(settings.integer("maxHistoryItems"), 250);
+
+    // Opened again after a choice of the list: the stored size leaves the list.
+    ASSERT_TRUE(settings.setValue("maxHistoryItems", std::int64_t{1000}).ok());
+    window->present();
+    EXPECT_EQ(sizes->currentText(), "1,000");
+    EXPECT_EQ(sizes->count(), 4);
+}
+
+TEST_F(SettingsWindowDesktopTest, TheVersionLineLinksToTheWebPageOnlyWhenTheBuildNamesOne)
+{
+    const auto withPage = makeWindow("https://clipboard.brimla.example/?a=1&b=2");
+    const auto* link = withPage->findChild<QLabel*>(QStringLiteral("homepageLink"));
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_TRUE(link->openExternalLinks());
+    EXPECT_TRUE(
+        link->text().contains(QStringLiteral("href=\"https://clipboard.brimla.example/?a=1&amp;b=2\"")))
+        << link->text().toStdString();
+
+    const auto withoutPage = makeWindow();
+    EXPECT_EQ(withoutPage->findChild<QLabel*>(QStringLiteral("homepageLink")), nullptr);
+}
+
+// After each recording the field shows the shortcut stored and held by the hotkey: a taken one
+// with its error and struck through, and one that could not be stored not at all.
+TEST_F(SettingsWindowDesktopTest, ARecordedShortcutShowsWhatTheHotkeyHolds)
+{
+    pickerHotkey.registerHotkey();
+    auto window = makeWindow();
+    ShortcutRecorderView& field = recorder(*window);
+    EXPECT_EQ(field.shortcut(), default_shortcut::picker);
+
+    record(*window, "ctrl+shift+k");
+    const StoredShortcut commandShiftK{40, 0x120000};
+    EXPECT_EQ(field.shortcut(), commandShiftK);
+    EXPECT_EQ(pickerHotkey.shortcut(), commandShiftK);
+    ASSERT_EQ(hotkeys.registrations().size(), 1u);
+    EXPECT_EQ(hotkeys.registrations()[0].keyCode, 40u);
+    EXPECT_TRUE(field.isInEffect());
+    EXPECT_EQ(shortcutError(*window)->text(), "");
+
+    hotkeys.takeInOtherApplication(31, 0x900); // ⌥⌘O
+    record(*window, "ctrl+alt+o");
+    EXPECT_EQ(field.shortcut(), (StoredShortcut{31, 0x180000}));
+    EXPECT_FALSE(field.isInEffect());
+    EXPECT_EQ(shortcutError(*window)->text(), "Already in use by another app");
+    EXPECT_TRUE(hotkeys.registrations().empty());
+
+    settings.setRefusesWrites(true);
+    record(*window, "ctrl+b");
+    EXPECT_EQ(field.shortcut(), (StoredShortcut{31, 0x180000})) << "⌘B was not stored";
+    EXPECT_FALSE(field.isInEffect());
+    settings.setRefusesWrites(false);
+
+    record(*window, "ctrl+shift+k");
+    EXPECT_EQ(field.shortcut(), commandShiftK);
+    EXPECT_TRUE(field.isInEffect());
+    EXPECT_EQ(shortcutError(*window)->text(), "");
+}
+
+TEST_F(SettingsWindowDesktopTest, ScreenshotsInLightAndDark)
+{
+    ASSERT_TRUE(settings.setValue("maxHistoryItems", std::int64_t{250}).ok());
+    hotkeys.takeInOtherApplication(9, 0x900); // the picker's ⌥⌘V, taken
+    pickerHotkey.registerHotkey();
+    auto window = makeWindow("https://clipboard.brimla.example/");
+    for (QToolButton* toggle : window->findChildren<QToolButton*>())
+        if (toggle->text() == "Your clipboard stays yours" && !toggle->isChecked())
+            toggle->click();
+    test::spin(0.3);
+
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x26, 0x2B, 0x29));
+    dark.setColor(QPalette::WindowText, QColor(0xEC, 0xEF, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x1E, 0x22, 0x21));
+    dark.setColor(QPalette::Text, QColor(0xEC, 0xEF, 0xEE));
+    dark.setColor(QPalette::Button, QColor(0x33, 0x39, 0x37));
+    dark.setColor(QPalette::ButtonText, QColor(0xEC, 0xEF, 0xEE));
+    for (const bool isDark : {false, true}) {
+        QApplication::setPalette(isDark ? dark : original);
+        test::spin(0.3);
+        const QImage image =
+            test::screenshot(*window, isDark ? "settings-window-dark.png" : "settings-window-light.png");
+        // The taken shortcut's text is drawn in the error colour.
+        ShortcutRecorderView& field = recorder(*window);
+        const QColor red = isDark ? QColor(0xFF, 0x7A, 0x70) : QColor(0xC0, 0x36, 0x2C);
+        const QRect area(field.mapTo(window.get(), QPoint(0, 0)), field.size());
+        bool drawnInRed = false;
+        for (int y = area.top(); y <= area.bottom() && !drawnInRed; ++y)
+            for (int x = area.left(); x <= area.right() && !drawnInRed; ++x)
+                drawnInRed = image.pixelColor(x, y).rgb() == red.rgb();
+        EXPECT_TRUE(drawnInRed) << (isDark ? "dark" : "light");
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
+} // namespace brimla
