@@ -21,6 +21,8 @@ packages=(
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-nor
   # the private desktop of scripts/desktop-session.sh and the X clients desktop tests drive
   xvfb openbox trayer dbus-x11 gnome-keyring libsecret-tools xdotool xclip xterm x11-utils x11-xkb-utils
+  # a compositing manager, started by the tests of translucent windows
+  xcompmgr
   fonts-dejavu-core imagemagick procps
   # the Debian package (scripts/package.sh: dpkg-shlibdeps, and file, which CPack uses to find the
   # programs) and the checks of its desktop entry and icon

@@ -19,6 +19,17 @@ struct CaptureScreen {
     friend bool operator==(const CaptureScreen&, const CaptureScreen&) = default;
 };
 
+// Why there is no picture of a screen.
+struct ScreenReadError {
+    enum class Kind {
+        noDisplay, // the screen is gone (unplugged, or the display closed): nothing to read
+        failed,    // the windowing system gave no picture
+    };
+    Kind kind = Kind::failed;
+    std::string description;
+    friend bool operator==(const ScreenReadError&, const ScreenReadError&) = default;
+};
+
 // What the capture flow needs from the windowing system. Main thread only.
 class ScreenReader {
 public:
@@ -29,8 +40,10 @@ public:
     virtual Point pointerLocation() = 0;
     // Reads the whole screen as it is shown, at its pixel scale, with this application's own
     // windows taken off the screen first so that none of them is in the picture. Calls `done`
-    // once, now or later on the main thread, with the picture or why there is none.
-    virtual void readScreen(const CaptureScreen& screen, std::function<void(Result<OCRImage>)> done) = 0;
+    // once, now or later on the main thread, with the picture or why there is none. Windows it
+    // took off the screen come back afterwards, unless the application hid them meanwhile.
+    using ReadDone = std::function<void(Result<OCRImage, ScreenReadError>)>;
+    virtual void readScreen(const CaptureScreen& screen, ReadDone done) = 0;
 };
 
 // The capture overlay: covers one screen, shows it dimmed with the crosshair cursor, takes the

@@ -108,15 +108,21 @@ void OCRManager::start()
     // Without a compositor an overlay cannot be see-through, so it shows this picture of the
     // screen, which is also what the selection is read from: what the user framed is what is read.
     auto guard = m_lifetime.guard();
-    m_services.screens.readScreen(screen, [this, guard, screen](Result<OCRImage> shot) {
+    m_services.screens.readScreen(screen, [this, guard, screen](Result<OCRImage, ScreenReadError> shot) {
         if (guard.expired())
             return;
         showOverlay(screen, std::move(shot));
     });
 }
 
-void OCRManager::showOverlay(const CaptureScreen& screen, Result<OCRImage> shot)
+void OCRManager::showOverlay(const CaptureScreen& screen, Result<OCRImage, ScreenReadError> shot)
 {
+    if (!shot && shot.error().kind == ScreenReadError::Kind::noDisplay) {
+        // The screen went away before its picture was taken: logged only, no message.
+        ocrLog().error("No display found for capture");
+        setCapturing(false);
+        return;
+    }
     if (!shot) {
         ocrLog().error("Capture failed: %s", shot.error().description.c_str());
         m_services.hud.show("Capture failed", true, true);

@@ -58,7 +58,7 @@ public:
     std::optional<std::filesystem::path> tesseractBinary() { return m_services.chain.tesseractBinary(); }
 
 private:
-    void showOverlay(const CaptureScreen& screen, Result<OCRImage> shot);
+    void showOverlay(const CaptureScreen& screen, Result<OCRImage, ScreenReadError> shot);
     void capture(const Rect& rect, const CaptureScreen& screen);
     void dismissOverlay();
     struct Timing {

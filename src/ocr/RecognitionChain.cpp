@@ -32,6 +32,23 @@ bool RecognitionChain::wantsDocuments(OCREngine engine, bool appleSupportsNorweg
     return engine == OCREngine::apple || (engine == OCREngine::automatic && appleSupportsNorwegian);
 }
 
+// The document recogniser reads Norwegian and English; without the Norwegian data its model cannot
+// load, so it is not there to try.
+bool RecognitionChain::documentsAvailable(bool appleSupportsNorwegian) const
+{
+    return m_recognizers.documents && appleSupportsNorwegian;
+}
+
+// Said once a run: the data is not installed by anything this application does, and every capture
+// would otherwise say it again.
+void RecognitionChain::reportDocumentsUnavailable()
+{
+    if (!m_recognizers.documents || m_reportedNoNorwegianData)
+        return;
+    m_reportedNoNorwegianData = true;
+    ocrLog().error("Vision documents: the Norwegian language data is not installed");
+}
+
 RecognitionResult RecognitionChain::recognize(const OCRImage& image, OCREngine engine,
                                               bool appleSupportsNorwegian)
 {
@@ -39,7 +56,9 @@ RecognitionResult RecognitionChain::recognize(const OCRImage& image, OCREngine e
     const OCRImage& work = upscaled ? *upscaled : image;
 
     const bool documentsWanted = wantsDocuments(engine, appleSupportsNorwegian);
-    if (documentsWanted && m_recognizers.documents) {
+    if (documentsWanted && !documentsAvailable(appleSupportsNorwegian)) {
+        reportDocumentsUnavailable();
+    } else if (documentsWanted) {
         const std::optional<std::string> text = recognizeDocuments(work);
         if (text && !text->empty()) {
             ocrLog().info("OCR engine: vision-documents");
@@ -68,7 +87,7 @@ RecognitionResult RecognitionChain::recognize(const OCRImage& image, OCREngine e
 void RecognitionChain::warmUp(OCREngine engine, bool appleSupportsNorwegian)
 {
     TextRecognizer* first = &m_recognizers.classic;
-    if (wantsDocuments(engine, appleSupportsNorwegian) && m_recognizers.documents)
+    if (wantsDocuments(engine, appleSupportsNorwegian) && documentsAvailable(appleSupportsNorwegian))
         first = m_recognizers.documents;
     else if (engine != OCREngine::apple && tesseractBinary())
         return; // the tool comes first and loads its own model every time

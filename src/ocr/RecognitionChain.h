@@ -31,7 +31,8 @@ struct RecognitionResult {
 class RecognitionChain final {
 public:
     struct Recognizers {
-        // None where the document recogniser is not available.
+        // None where the document recogniser is not available. It reads Norwegian, so it is tried
+        // only when the probe found the Norwegian data.
         TextRecognizer* documents = nullptr;
         TextRecognizer& classic;
         TesseractRunner& tesseract;
@@ -56,6 +57,8 @@ public:
 
 private:
     static bool wantsDocuments(OCREngine engine, bool appleSupportsNorwegian);
+    bool documentsAvailable(bool appleSupportsNorwegian) const;
+    void reportDocumentsUnavailable();
     std::optional<std::string> recognizeDocuments(const OCRImage& image);
     std::string recognizeVision(const OCRImage& image);
 
@@ -63,6 +66,7 @@ private:
     std::vector<std::filesystem::path> m_tesseractCandidates;
     std::mutex m_binaryMutex;
     std::optional<std::optional<std::filesystem::path>> m_tesseractBinary; // outer: looked for yet
+    bool m_reportedNoNorwegianData = false;
 };
 
 } // namespace brimla

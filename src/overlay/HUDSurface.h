@@ -41,7 +41,7 @@ public:
 
     virtual ~HUDSurface() = default;
 
-    // The size of the message's label in the HUD font: the system font, medium weight, 14 pixels.
+    // The size of the message's label in the HUD font: the system font, medium weight, 14 points.
     virtual Size measureLabel(const std::string& message) = 0;
     // The screens with the primary one first; empty only without a display.
     virtual std::vector<HUDScreen> screens() = 0;

@@ -1,5 +1,7 @@
 #include "ui/HUDWindow.h"
 
+#include "platform/linux/desktop/X11Compositor.h"
+
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -33,7 +35,6 @@ HUDWindow::HUDWindow(QWidget* parent)
       m_animation(this, "windowOpacity")
 {
     setObjectName("HUDWindow");
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_animation, &QAbstractAnimation::finished, this, [this] { finishAnimation(); });
@@ -44,11 +45,23 @@ HUDWindow::~HUDWindow() = default;
 QFont HUDWindow::labelFont()
 {
     QFont font = QGuiApplication::font();
-    // The HUD's sizes are all in device-independent pixels, and so is its font: a point size would
-    // grow with the display's dots per inch while the insets and the margin stay.
-    font.setPixelSize(14);
+    font.setPointSizeF(14);
     font.setWeight(QFont::Medium);
     return font;
+}
+
+void HUDWindow::matchCompositor()
+{
+    const bool translucent = compositorRunning();
+    if (translucent == testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    // The X visual (with an alpha channel or without) is chosen when the native window is made, so
+    // it is made again.
+    if (testAttribute(Qt::WA_WState_Created)) {
+        hide();
+        destroy();
+    }
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
 }
 
 Size HUDWindow::measureLabel(const std::string& message)
@@ -83,6 +96,7 @@ HUDSurface::PanelID HUDWindow::present(const HUDPanel& panel)
     m_completion = nullptr;
     m_panel = panel;
     m_shown = ++m_lastID;
+    matchCompositor();
     setGeometry(static_cast<int>(std::lround(panel.frame.x)), static_cast<int>(std::lround(panel.frame.y)),
                 static_cast<int>(std::lround(panel.frame.width)),
                 static_cast<int>(std::lround(panel.frame.height)));
@@ -126,9 +140,17 @@ void HUDWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toQColor(m_panel.background));
-    painter.drawRoundedRect(QRectF(rect()), m_panel.cornerRadius, m_panel.cornerRadius);
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toQColor(m_panel.background));
+        painter.drawRoundedRect(QRectF(rect()), m_panel.cornerRadius, m_panel.cornerRadius);
+    } else {
+        // Without a compositor nothing under the window shows through: the background is drawn
+        // opaque, and square, since corners left out would show this window's own pixels.
+        QColor opaque = toQColor(m_panel.background);
+        opaque.setAlphaF(1.0f);
+        painter.fillRect(rect(), opaque);
+    }
 
     const Rect& label = m_panel.labelFrame;
     painter.setPen(Qt::white);

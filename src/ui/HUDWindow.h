@@ -9,8 +9,9 @@
 
 namespace brimla {
 
-// The HUD's panel on the desktop: a frameless, translucent tool-tip window that stays on top,
-// never takes the focus and lets the mouse through. HUDController decides what it shows and when.
+// The HUD's panel on the desktop: a frameless tool-tip window that stays on top, never takes the
+// focus and lets the mouse through; translucent with rounded corners where a compositor runs,
+// opaque and square where none does. HUDController decides what it shows and when.
 // One window serves every message; the panel ids tell a stale request from the current one.
 class HUDWindow final : public QWidget, public HUDSurface {
     Q_OBJECT
@@ -28,13 +29,15 @@ public:
 
     // The panel last presented.
     const HUDPanel& panel() const { return m_panel; }
-    // The label font: the system font, medium weight, 14 device-independent pixels.
+    // The label font: the system font, medium weight, 14 points.
     static QFont labelFont();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Translucent when a compositor runs now, opaque otherwise.
+    void matchCompositor();
     void finishAnimation();
 
     HUDPanel m_panel;

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "platform/linux/desktop/MacKeyCodes.h"
 #include "platform/linux/desktop/X11ButtonPressWatcher.h"
+#include "platform/linux/desktop/X11Compositor.h"
 #include "platform/linux/desktop/X11WindowHints.h"
 #include "ui/ChipView.h"
 #include "ui/Palette.h"
@@ -52,6 +53,10 @@ KeyablePanel::KeyablePanel(double height)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Decided before the native window is made, which is when its visual (with alpha or without)
+    // is chosen. Each showing makes a new panel, so a compositor started or stopped meanwhile is
+    // followed.
+    setAttribute(Qt::WA_TranslucentBackground, compositorRunning());
     setFixedSize(static_cast<int>(picker_layout::panelWidth), static_cast<int>(height));
     setWindowTitle(QStringLiteral("Brimla Clipboard picker"));
     setFocusPolicy(Qt::StrongFocus);
@@ -65,16 +70,27 @@ void KeyablePanel::showEvent(QShowEvent* event)
 
 void KeyablePanel::paintEvent(QPaintEvent*)
 {
-    // Opaque: without a compositor a translucent material cannot be drawn, so the panel takes the
-    // palette's window colour, with the border on its rounded outline.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
     QPen pen(Palette::border().resolve(palette()));
     pen.setWidthF(1.0);
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        // A material: the palette's window colour, slightly see-through, on a rounded outline; the
+        // compositor draws the shadow.
+        QColor material = palette().color(QPalette::Window);
+        material.setAlphaF(materialAlpha);
+        painter.setPen(pen);
+        painter.setBrush(material);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+        return;
+    }
+    // Without a compositor nothing under the window shows through: opaque in the palette's window
+    // colour, and square, since rounded corners would show this window's own pixels outside them.
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setRenderHint(QPainter::Antialiasing, false); // a crisp line along the edge pixels
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void KeyablePanel::keyPressEvent(QKeyEvent* event)

@@ -18,12 +18,16 @@ class ChipView;
 class PickerRow;
 class X11ButtonPressWatcher;
 
-// The picker's window: floating above others, frameless, out of the taskbar, on every desktop; it
+// The picker's window: floating above others, frameless, out of the taskbar, on every desktop;
+// translucent with rounded corners where a compositor runs, opaque and square where none does. It
 // takes the keyboard when shown and, once it has it, reports a loss of focus (a click in another
 // window) as a click elsewhere. Keys go to the events as virtual key codes.
 class KeyablePanel final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double cornerRadius = 12;
+    static constexpr float materialAlpha = 0.94f; // of the window colour, where a compositor runs
+
     explicit KeyablePanel(double height);
 
     PickerEvents* events = nullptr;

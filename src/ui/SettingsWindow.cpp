@@ -289,6 +289,9 @@ void SettingsWindow::build(const KeyboardLayout& layout)
 void SettingsWindow::present()
 {
     m_model.refresh();
+    // Looked up as the window opens: the tool is looked for on disk, which a refresh after every
+    // answer of the model need not repeat.
+    m_tesseractStatus->setText(fromStd(SettingsModel::tesseractStatus()));
     refresh();
     show();
     raise();
@@ -320,7 +323,6 @@ void SettingsWindow::refresh()
         const QSignalBlocker blocker(m_ocrEngine);
         m_ocrEngine->setCurrentIndex(m_ocrEngine->findData(static_cast<int>(m_model.ocrEngine())));
     }
-    m_tesseractStatus->setText(fromStd(SettingsModel::tesseractStatus()));
 
     for (std::size_t row = 0; row < m_shortcutRows.size(); ++row) {
         m_shortcutRows[row].recorder->setShortcut(m_model.shortcut(row));

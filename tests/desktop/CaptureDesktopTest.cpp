@@ -181,6 +181,13 @@ TEST_F(CaptureDesktopTest, ASecondPressDuringACaptureOpensNothing)
     EXPECT_TRUE(waitUntil([&] { return overlaysShown() == 0; }));
 }
 
+// Whether the X server shows the window (its map state is "IsViewable").
+bool isMapped(const QWidget& widget)
+{
+    const auto info = test::runAndRead("xwininfo", {"-id", QString::number(widget.winId())});
+    return info && info->find("IsViewable") != std::string::npos;
+}
+
 // The screen reader in this process: its own windows are not in the picture, and come back.
 TEST(X11ScreenReaderTest, LeavesThisApplicationsWindowsOutOfThePicture)
 {
@@ -210,9 +217,10 @@ TEST(X11ScreenReaderTest, LeavesThisApplicationsWindowsOutOfThePicture)
     EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 1024}));
     EXPECT_EQ(screens[0].scale, 1.0);
 
-    std::optional<Result<OCRImage>> read;
-    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
-    EXPECT_FALSE(own.isVisible()); // off the screen while the picture is taken
+    using Read = Result<OCRImage, ScreenReadError>;
+    std::optional<Read> read;
+    reader.readScreen(screens[0], [&read](Read shot) { read = std::move(shot); });
+    EXPECT_FALSE(isMapped(own)); // off the screen while the picture is taken
     ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
     ASSERT_TRUE(*read) << read->error().description;
     const OCRImage& picture = read->value();
@@ -221,13 +229,31 @@ TEST(X11ScreenReaderTest, LeavesThisApplicationsWindowsOutOfThePicture)
     EXPECT_EQ(screenPixel(picture, 120, 130), QColor(Qt::white));
     EXPECT_TRUE(own.isVisible()); // and back afterwards
     ASSERT_TRUE(waitUntil([&] { return own.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(isMapped(own));
     test::spin(0.2);
+
+    // A window the application hides while the picture is being taken (a HUD message whose time
+    // ran out) stays hidden; one it still shows comes back.
+    QWidget message(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    message.setGeometry(400, 400, 80, 20);
+    message.show();
+    ASSERT_TRUE(waitUntil([&] { return message.windowHandle() && message.windowHandle()->isExposed(); }));
+    read.reset();
+    reader.readScreen(screens[0], [&read](Read shot) { read = std::move(shot); });
+    EXPECT_FALSE(isMapped(message));
+    message.hide();
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
+    ASSERT_TRUE(*read);
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle()->isExposed(); }));
+    EXPECT_FALSE(message.isVisible());
+    EXPECT_FALSE(isMapped(message));
+    EXPECT_TRUE(isMapped(own));
 
     // A window hidden just before (the history window, closed as a capture starts from it) is not
     // in the picture either: the window under it is given the time to paint itself again.
     own.hide();
     read.reset();
-    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
+    reader.readScreen(screens[0], [&read](Read shot) { read = std::move(shot); });
     ASSERT_TRUE(waitUntil([&] { return read.has_value(); }));
     ASSERT_TRUE(*read);
     EXPECT_EQ(screenPixel(read->value(), 120, 130), QColor(Qt::white));
@@ -236,7 +262,7 @@ TEST(X11ScreenReaderTest, LeavesThisApplicationsWindowsOutOfThePicture)
     // With none of its windows in the way, the picture is taken at once, as the screen shows it.
     test::spin(0.2);
     read.reset();
-    reader.readScreen(screens[0], [&read](Result<OCRImage> shot) { read = std::move(shot); });
+    reader.readScreen(screens[0], [&read](Read shot) { read = std::move(shot); });
     ASSERT_TRUE(read.has_value());
     ASSERT_TRUE(*read);
     EXPECT_EQ(screenPixel(read->value(), 120, 130), QColor(Qt::white));

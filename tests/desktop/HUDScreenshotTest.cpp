@@ -1,6 +1,7 @@
 // The HUD and the selection overlay on a real X display: screenshots of each are saved under
 // <build>/artifacts/ and their pixels checked.
 
+#include "desktop/CompositorProcess.h"
 #include "overlay/HUDController.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "support/DesktopSupport.h"
@@ -9,6 +10,7 @@
 #include "ui/SelectionOverlay.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +19,7 @@
 #include <QStandardPaths>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -75,43 +78,66 @@ protected:
     HUDController hud{queue, window};
 };
 
+// Where a compositor runs, the panel is translucent with rounded corners; where none does, opaque
+// and square, since the corners' pixels would show the window's own black.
 TEST_F(HUDScreenshotTest, NormalAndErrorMessagesAreDrawnNearTheBottomOfTheScreen)
 {
+    EXPECT_EQ(HUDWindow::labelFont().pointSizeF(), 14.0);
     struct Case {
         const char* artifact;
         const char* message;
         bool isError;
+        bool composited;
     };
     const Case cases[] = {
-        {"hud-normal.png", "Captured 42 chars", false},
-        {"hud-error.png", "No text found", true},
+        {"hud-normal.png", "Captured 42 chars", false, false},
+        {"hud-error.png", "No text found", true, false},
+        {"hud-normal-composited.png", "Captured 42 chars", false, true},
+        {"hud-error-composited.png", "No text found", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.artifact);
+        std::optional<test::CompositorProcess> compositor;
+        if (c.composited) {
+            compositor.emplace();
+            ASSERT_TRUE(compositor->isRunning()) << compositor->standardError();
+        }
         hud.show(c.message, c.isError, false);
         ASSERT_TRUE(waitUntil([this] { return isOnScreen(window) && window.windowOpacity() >= 1.0; }));
-        const QImage shot = test::screenshot(window, c.artifact);
+        // The middle of the left edge, inside the inset where no text is drawn, in the message's
+        // colour, and the white text: a compositor shows the panel a little after it is drawn.
+        const auto edgeColourIsRight = [&c](const QColor& edge) {
+            if (c.isError)
+                return edge.red() > 200 && edge.green() < 100 && edge.blue() < 100;
+            return std::max({edge.red(), edge.green(), edge.blue()}) < 80;
+        };
+        QImage shot;
+        const auto edge = [&shot] { return shot.pixelColor(4, shot.height() / 2); };
+        EXPECT_TRUE(waitUntil([&] {
+            shot = test::screenshot(window, c.artifact);
+            return edgeColourIsRight(edge()) &&
+                   hasWhitePixel(shot, QRect(16, 8, shot.width() - 32, shot.height() - 16));
+        })) << edge().name().toStdString();
 
         const QRect frame = window.geometry();
         const QRect visible = window.screen()->availableGeometry();
         EXPECT_NEAR(frame.center().x(), visible.center().x(), 1);
         EXPECT_EQ(frame.y() + frame.height(), visible.y() + visible.height() - 80);
+        const QSizeF label = QFontMetricsF(HUDWindow::labelFont()).size(0, QString::fromUtf8(c.message));
+        EXPECT_EQ(frame.size(), QSize(static_cast<int>(std::ceil(label.width())) + 32,
+                                      static_cast<int>(std::ceil(label.height())) + 16));
 
-        // The middle of the left edge, inside the inset where no text is drawn.
-        const QColor edge = shot.pixelColor(4, shot.height() / 2);
-        if (c.isError) {
-            EXPECT_GT(edge.red(), 200) << edge.name().toStdString();
-            EXPECT_LT(edge.green(), 100) << edge.name().toStdString();
-            EXPECT_LT(edge.blue(), 100) << edge.name().toStdString();
-        } else {
-            EXPECT_LT(std::max({edge.red(), edge.green(), edge.blue()}), 80) << edge.name().toStdString();
-        }
-        EXPECT_TRUE(hasWhitePixel(shot, QRect(16, 8, shot.width() - 32, shot.height() - 16)));
-
-        // The window's own pixels keep their alpha, whatever the screen does with it.
+        // The corner: the white backdrop shows through a rounded one; a square one is the panel's.
         const QImage own = window.grab().toImage();
-        EXPECT_EQ(own.pixelColor(0, 0).alpha(), 0); // a rounded corner
-        EXPECT_NEAR(own.pixelColor(4, own.height() / 2).alpha(), c.isError ? 255 : 217, 1);
+        const QColor corner = shot.pixelColor(0, 0);
+        if (c.composited) {
+            EXPECT_EQ(own.pixelColor(0, 0).alpha(), 0);
+            EXPECT_NEAR(own.pixelColor(4, own.height() / 2).alpha(), c.isError ? 255 : 217, 1);
+            EXPECT_GT(corner.green(), 150) << corner.name().toStdString();
+        } else {
+            EXPECT_EQ(own.pixelColor(0, 0).alpha(), 255);
+            EXPECT_EQ(corner, edge());
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ai/Keychain.h"
 #include "base/ApplicationID.h"
 #include "base/Clock.h"
+#include "desktop/CompositorProcess.h"
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
 #include "overlay/HUDController.h"
@@ -28,6 +29,7 @@
 #include "support/TempDir.h"
 #include "ui/ChipView.h"
 #include "ui/HUDWindow.h"
+#include "ui/Palette.h"
 #include "ui/PickerPanel.h"
 #include "ui/PickerRow.h"
 
@@ -37,8 +39,11 @@
 #include <QImage>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <tuple>
 
 namespace brimla {
 namespace {
@@ -273,44 +278,102 @@ TEST_F(PickerDesktopTest, ScreenshotsInLightAndDark)
     const std::filesystem::path artifacts = test::builtProgram("artifacts");
     std::filesystem::create_directories(artifacts);
 
-    QWidget* window = show(200, 100, nullptr);
-    ASSERT_TRUE(window);
-    ASSERT_EQ(window->height(), 349);
-    // The conversion lands and the image row gets its thumbnail.
-    ASSERT_TRUE(waitUntil([&] { return controller.landed(PickerTarget::item(0)).has_value(); }));
-    const auto rows = window->findChildren<PickerRow*>();
-    ASSERT_EQ(rows.size(), 9);
-    // Every chip stands inside the panel's insets, whatever the desktop's font.
-    const auto chips = window->findChildren<ChipView*>();
-    ASSERT_EQ(chips.size(), 9);
-    for (const ChipView* chip : chips)
-        EXPECT_LE(chip->geometry().right(), window->width() - 10) << chip->geometry().right();
-    ASSERT_TRUE(waitUntil([&] {
-        return panel.thumbnails().find(QString::fromStdString(newest()[3].id.toString())).has_value();
-    }));
-    xdotool({"mousemove", "--sync", "0", "0"});
-    test::spin(0.2);
+    // A blue desktop under the panel, so that what shows through it is told from the panel.
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    backdrop.setAutoFillBackground(true);
+    QPalette blue = backdrop.palette();
+    blue.setColor(QPalette::Window, Qt::blue);
+    backdrop.setPalette(blue);
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+    ASSERT_TRUE(waitUntil([&] { return backdrop.windowHandle() && backdrop.windowHandle()->isExposed(); }));
 
-    const auto grab = [&](const char* name) {
-        window->repaint();
-        test::spin(0.1);
-        const QImage image = window->screen()
-                                 ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
-                                 .toImage();
-        EXPECT_TRUE(image.save(QString::fromStdString((artifacts / name).string())));
-        return image;
-    };
-    const QImage light = grab("picker-light.png");
-    QApplication::setPalette(dark);
-    test::spin(0.2);
-    const QImage darkShot = grab("picker-dark.png");
-    QApplication::setPalette(original);
+    // Where a compositor runs the panel is a rounded, slightly see-through material; where none does,
+    // it is opaque and square, since the corners' pixels would show the window's own black.
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "with a compositor" : "without a compositor");
+        std::optional<test::CompositorProcess> compositor;
+        if (composited) {
+            compositor.emplace();
+            ASSERT_TRUE(compositor->isRunning()) << compositor->standardError();
+        }
+        QWidget* window = show(200, 100, nullptr);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->height(), 349);
+        // The conversion lands and the image row gets its thumbnail.
+        ASSERT_TRUE(waitUntil([&] { return controller.landed(PickerTarget::item(0)).has_value(); }));
+        const auto rows = window->findChildren<PickerRow*>();
+        ASSERT_EQ(rows.size(), 9);
+        // Every chip stands inside the panel's insets, whatever the desktop's font.
+        const auto chips = window->findChildren<ChipView*>();
+        ASSERT_EQ(chips.size(), 9);
+        for (const ChipView* chip : chips)
+            EXPECT_LE(chip->geometry().right(), window->width() - 10) << chip->geometry().right();
+        ASSERT_TRUE(waitUntil([&] {
+            return panel.thumbnails().find(QString::fromStdString(newest()[3].id.toString())).has_value();
+        }));
+        xdotool({"mousemove", "--sync", "0", "0"});
+        test::spin(0.2);
 
-    // The highlighted first row takes the highlight colour of each appearance.
-    const QColor lightRow = light.pixelColor(10, 12), darkRow = darkShot.pixelColor(10, 12);
-    EXPECT_GT(lightRow.lightness(), 150) << lightRow.name().toStdString();
-    EXPECT_LT(darkRow.lightness(), 110) << darkRow.name().toStdString();
-    controller.dismiss();
+        // The panel's area; the saved picture has some desktop around it, where the shadow falls.
+        const auto grab = [&](const std::string& name) {
+            window->repaint();
+            test::spin(0.1);
+            const QRect around = window->geometry().adjusted(-24, -24, 24, 24);
+            const QImage wide = window->screen()
+                                    ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                                    .toImage();
+            EXPECT_TRUE(wide.save(QString::fromStdString((artifacts / name).string())));
+            return wide.copy(QRect(QPoint(24, 24), window->size()));
+        };
+        const QPoint margin(2, window->height() / 2); // left of the rows, inside the border
+        // A compositor shows the panel a little after it is drawn: the picture is taken again until
+        // the panel's margin is in it, its window colour at the material's alpha with some of the
+        // blue under it showing through (less than all: the compositor's shadow darkens it).
+        const auto grabShown = [&](const std::string& name, const QPalette& palette) {
+            if (!composited)
+                return grab(name);
+            const QColor panelColour = palette.color(QPalette::Window);
+            const auto material = [](int value) { return value * KeyablePanel::materialAlpha; };
+            QImage shot;
+            EXPECT_TRUE(waitUntil([&] {
+                shot = grab(name);
+                const QColor seen = shot.pixelColor(margin);
+                return std::abs(seen.red() - material(panelColour.red())) < 4 &&
+                       std::abs(seen.green() - material(panelColour.green())) < 4 &&
+                       seen.blue() > material(panelColour.blue()) + 4;
+            })) << shot.pixelColor(margin).name().toStdString();
+            return shot;
+        };
+        const std::string suffix = composited ? "-composited.png" : ".png";
+        const QImage light = grabShown("picker-light" + suffix, original);
+        const QImage ownLight = window->grab().toImage();
+        QApplication::setPalette(dark);
+        test::spin(0.2);
+        const QImage darkShot = grabShown("picker-dark" + suffix, dark);
+        const QImage ownDark = window->grab().toImage();
+        QApplication::setPalette(original);
+
+        // The highlighted first row takes the highlight colour of each appearance.
+        const QColor lightRow = light.pixelColor(10, 12), darkRow = darkShot.pixelColor(10, 12);
+        EXPECT_GT(lightRow.lightness(), 150) << lightRow.name().toStdString();
+        EXPECT_LT(darkRow.lightness(), 110) << darkRow.name().toStdString();
+
+        for (const auto& [shot, own, palette] :
+             {std::tuple(light, ownLight, original), std::tuple(darkShot, ownDark, dark)}) {
+            const QColor corner = shot.pixelColor(0, 0);
+            if (composited) {
+                EXPECT_EQ(own.pixelColor(0, 0).alpha(), 0);
+                EXPECT_NEAR(own.pixelColor(margin).alpha(), 240, 1);
+                EXPECT_GT(corner.blue(), corner.red() + 40) << corner.name().toStdString();
+            } else {
+                EXPECT_EQ(own.pixelColor(margin).alpha(), 255);
+                EXPECT_EQ(corner, Palette::border().resolve(palette)) << corner.name().toStdString();
+                EXPECT_EQ(shot.pixelColor(margin), palette.color(QPalette::Window));
+            }
+        }
+        controller.dismiss();
+    }
 }
 
 // A picture of 50 megapixels: the panel is up before its thumbnail, which is decoded off the main

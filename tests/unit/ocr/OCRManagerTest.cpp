@@ -33,9 +33,10 @@ class FakeScreens final : public ScreenReader {
 public:
     std::vector<CaptureScreen> screens() override { return screenList; }
     Point pointerLocation() override { return pointer; }
-    void readScreen(const CaptureScreen& screen, std::function<void(Result<OCRImage>)> done) override
+    void readScreen(const CaptureScreen& screen, ReadDone done) override
     {
         readScreens.push_back(screen);
+        probedWhenRead.push_back(probed && probed());
         if (failure) {
             done(*failure);
             return;
@@ -47,8 +48,10 @@ public:
     std::vector<CaptureScreen> screenList;
     Point pointer;
     PixelRect marked;
-    std::optional<Error> failure;
+    std::optional<ScreenReadError> failure;
     std::vector<CaptureScreen> readScreens;
+    std::function<bool()> probed;     // whether the language probe has run
+    std::vector<bool> probedWhenRead; // its answer as each screen was read
 };
 
 class FakeOverlay final : public CaptureOverlay {
@@ -101,6 +104,7 @@ protected:
     OCRManagerTest()
     {
         screens.screenList = {primary, secondary};
+        screens.probed = [this] { return ocrSettings.probedVisionLanguages(); };
         manager.addCapturingObserver([this](bool capturing) { capturingChanges.push_back(capturing); });
     }
 
@@ -143,7 +147,10 @@ TEST_F(OCRManagerTest, CoversTheScreenUnderThePointerOnceWhileACaptureRuns)
     ASSERT_TRUE(overlay.shot);
     EXPECT_EQ(overlay.shot->width, 1600); // the screen's own pixels, at its scale
     EXPECT_EQ(overlay.shot->height, 1200);
-    // The model the capture will need loads while the user selects.
+    // The languages are known before the screen is read, and the model the capture will need
+    // loads while the user selects.
+    EXPECT_EQ(screens.probedWhenRead, std::vector<bool>{true});
+    EXPECT_TRUE(log.contains("OCR", "Vision languages: en, no"));
     EXPECT_EQ(journal.calls, std::vector<std::string>{"documents warm-up"});
 
     manager.start(); // the shortcut pressed again
@@ -265,19 +272,29 @@ TEST_F(OCRManagerTest, TellsOnceThatTesseractIsMissingBeforeTheResult)
 
 TEST_F(OCRManagerTest, AScreenThatCannotBeReadEndsTheCapture)
 {
-    screens.failure = Error{"the X server refused the picture"};
+    using Kind = ScreenReadError::Kind;
+    screens.failure = ScreenReadError{Kind::failed, "the X server refused the picture"};
     manager.start();
     EXPECT_FALSE(overlay.isShown);
     EXPECT_FALSE(manager.isCapturing());
     EXPECT_EQ(hud.messages(), (std::vector<FakeHUD::Message>{{"Capture failed", true, true}}));
     EXPECT_TRUE(log.contains("OCR", "Capture failed: the X server refused the picture"));
 
+    // A screen gone before its picture was taken is logged, and nothing is shown.
+    screens.failure = ScreenReadError{Kind::noDisplay, "the screen secondary is gone"};
+    manager.start();
+    EXPECT_FALSE(overlay.isShown);
+    EXPECT_FALSE(manager.isCapturing());
+    EXPECT_EQ(hud.messages().size(), 1u);
+    EXPECT_EQ(test::ocrLines(log).back(), "error: No display found for capture");
+
     // Without any screen nothing starts.
     screens.screenList.clear();
     screens.failure.reset();
     manager.start();
     EXPECT_FALSE(manager.isCapturing());
-    EXPECT_EQ(screens.readScreens.size(), 1u);
+    EXPECT_EQ(screens.readScreens.size(), 2u);
+    EXPECT_EQ(capturingChanges, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST(PixelRectTest, RoundsTheOriginDownAndTruncatesTheSize)

@@ -181,7 +181,7 @@ TEST(RecognitionChainTest, TriesTheRecognisersInTheOrderOfTheSettingAndWhatIsIns
         {"apple, documents find text",
          OCREngine::apple,
          true,
-         false,
+         true,
          true,
          std::string("Hei"),
          "tool",
@@ -275,8 +275,34 @@ TEST(RecognitionChainTest, LooksForTheToolOnceAndWarmsUpTheFirstInProcessRecogni
     EXPECT_EQ(restarted.tesseractBinary(), later);
     journal.calls.clear();
     restarted.warmUp(OCREngine::automatic, false); // the tool comes first and needs no warming
-    restarted.warmUp(OCREngine::apple, false);
+    restarted.warmUp(OCREngine::apple, true);
     EXPECT_EQ(journal.calls, (std::vector<std::string>{"documents warm-up"}));
+}
+
+// Without the Norwegian data the document recogniser's model cannot load: "apple" then reads with
+// the classic recogniser alone, and says why once a run rather than at every capture.
+TEST(RecognitionChainTest, AppleWithoutTheNorwegianDataUsesTheClassicRecogniserAndSaysSoOnce)
+{
+    RecognitionJournal journal;
+    FakeRecognizer documents("documents", journal);
+    FakeRecognizer classic("classic", journal);
+    FakeTesseract tesseract(journal);
+    documents.answer = Error{"cannot load the language data nor+eng"};
+    classic.answer = std::string("classic");
+    RecognitionChain chain({&documents, classic, tesseract}, {});
+    const test::CapturingLogSink log;
+
+    chain.warmUp(OCREngine::apple, false);
+    for (int capture = 0; capture < 3; ++capture)
+        EXPECT_EQ(chain.recognize(test::solidImage(4, 4), OCREngine::apple, false),
+                  (RecognitionResult{"classic", false}));
+
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"classic warm-up", "classic", "classic", "classic"}));
+    EXPECT_EQ(
+        test::ocrLines(log),
+        (std::vector<std::string>{"error: Vision documents: the Norwegian language data is not installed",
+                                  "info: OCR engine: vision-en", "info: OCR engine: vision-en",
+                                  "info: OCR engine: vision-en"}));
 }
 
 } // namespace

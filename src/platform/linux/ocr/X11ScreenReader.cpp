@@ -40,12 +40,13 @@ QList<QPointer<QWindow>> ownWindowsOn(QScreen* screen)
     return found;
 }
 
-Result<OCRImage> grab(QScreen* screen)
+Result<OCRImage, ScreenReadError> grab(QScreen* screen)
 {
     const QRect area = screen->geometry();
     const QPixmap pixmap = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (pixmap.isNull())
-        return Error{"the X server gave no picture of the screen " + screen->name().toStdString()};
+        return ScreenReadError{ScreenReadError::Kind::failed,
+                               "the X server gave no picture of the screen " + screen->name().toStdString()};
     const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888);
     OCRImage picture;
     picture.width = image.width();
@@ -68,7 +69,7 @@ X11ScreenReader::X11ScreenReader(QObject* parent) : QObject(parent)
 
 bool X11ScreenReader::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Hide && watched->isWindowType() &&
+    if (event->type() == QEvent::Hide && !m_showingAgain && watched->isWindowType() &&
         static_cast<QWindow*>(watched)->isTopLevel())
         m_sinceOwnWindowHidden.start();
     return false;
@@ -107,33 +108,49 @@ QScreen* X11ScreenReader::qScreen(const CaptureScreen& wanted)
     return nullptr;
 }
 
-void X11ScreenReader::readScreen(const CaptureScreen& wanted, std::function<void(Result<OCRImage>)> done)
+void X11ScreenReader::readScreen(const CaptureScreen& wanted, ReadDone done)
 {
     QPointer<QScreen> screen = qScreen(wanted);
     if (!screen) {
-        done(Error{"the screen " + wanted.name + " is gone"});
+        done(ScreenReadError{ScreenReadError::Kind::noDisplay, "the screen " + wanted.name + " is gone"});
         return;
     }
-    const QList<QPointer<QWindow>> hidden = ownWindowsOn(screen);
+    xcb_connection_t* connection = qtConnection();
+    const QList<QPointer<QWindow>> taken = connection ? ownWindowsOn(screen) : QList<QPointer<QWindow>>();
     const qint64 sinceHidden =
         m_sinceOwnWindowHidden.isValid() ? m_sinceOwnWindowHidden.elapsed() : qint64(repaintMilliseconds);
-    if (hidden.isEmpty() && sinceHidden >= repaintMilliseconds) {
+    if (taken.isEmpty() && sinceHidden >= repaintMilliseconds) {
         done(grab(screen));
         return;
     }
-    for (QWindow* window : hidden)
-        window->hide();
-    if (xcb_connection_t* connection = qtConnection())
+    // Unmapped behind Qt's back, so Qt goes on holding what the application wants shown: a window
+    // the application hides meanwhile (a HUD message whose time is up) does not come back.
+    for (QWindow* window : taken)
+        xcb_unmap_window(connection, static_cast<xcb_window_t>(window->winId()));
+    if (connection)
         syncWithServer(connection);
-    const qint64 wait = hidden.isEmpty() ? repaintMilliseconds - sinceHidden : qint64(repaintMilliseconds);
-    QTimer::singleShot(static_cast<int>(wait), this, [screen, hidden, done = std::move(done)] {
-        Result<OCRImage> picture = screen ? grab(screen) : Result<OCRImage>(Error{"the screen is gone"});
-        for (const QPointer<QWindow>& window : hidden) {
-            if (window)
-                window->show();
+    const qint64 wait = taken.isEmpty() ? repaintMilliseconds - sinceHidden : qint64(repaintMilliseconds);
+    QTimer::singleShot(static_cast<int>(wait), this, [this, screen, taken, done = std::move(done)] {
+        Result<OCRImage, ScreenReadError> picture =
+            screen ? grab(screen)
+                   : Result<OCRImage, ScreenReadError>(
+                         ScreenReadError{ScreenReadError::Kind::noDisplay, "the screen is gone"});
+        for (const QPointer<QWindow>& window : taken) {
+            if (window && window->isVisible())
+                showAgain(*window);
         }
         done(std::move(picture));
     });
+}
+
+void X11ScreenReader::showAgain(QWindow& window)
+{
+    // Through Qt rather than a bare map request: a window manager forgets the state of a window
+    // that was unmapped (kept above, out of the taskbar), and Qt's show() sets it again.
+    m_showingAgain = true;
+    window.hide();
+    window.show();
+    m_showingAgain = false;
 }
 
 } // namespace brimla
