@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 
 namespace brimla {
 namespace {
@@ -30,13 +31,29 @@ bool isImage(const ClipboardItem& item)
     return item.contentType == ClipboardContentType::image;
 }
 
+// A local paste says nothing when it works (the pasted text shows it), and a rich one that cannot
+// be built says only that there is nothing to format.
+PasteActions::Wording historyWindowWording()
+{
+    PasteActions::Wording wording;
+    wording.pasteDelay = FrontAppPaster::windowDelay;
+    wording.announcesLocalPaste = false;
+    wording.richFailureMessage = "Nothing to format";
+    return wording;
+}
+
+bool offers(const std::optional<Conversion>& conversion, std::initializer_list<Conversion::Kind> kinds)
+{
+    return conversion && std::find(kinds.begin(), kinds.end(), conversion->kind) != kinds.end();
+}
+
 } // namespace
 
 MenuBarView::MenuBarView(Services services, ClipboardMonitor* monitor, HistoryStore& store)
     : m_services(services), m_store(store),
       m_actions({services.pasteboard, services.clock, services.hud, services.paster, services.settings,
                  services.keychain, services.aiClient, services.aiRunner},
-                monitor, {FrontAppPaster::windowDelay, {}, {}})
+                monitor, historyWindowWording())
 {
     m_actions.setStore(&m_store);
 }
@@ -85,6 +102,7 @@ void MenuBarView::open(HistoryWindowView& view, std::shared_ptr<RunningApplicati
 {
     if (m_view)
         closeMenu(false);
+    ++m_opening;
     m_view = &view;
     m_targetApp = std::move(targetApp);
     m_search.clear();
@@ -297,8 +315,8 @@ void MenuBarView::pasteRich(const UUID& id)
     if (!found || isImage(*found))
         return;
     Task task = startConversion(*found);
-    task->whenFinished([this, guard = m_lifetime.guard()](const Conversion& conversion) {
-        if (guard.expired() || !m_view)
+    task->whenFinished([this, guard = m_lifetime.guard(), opening = m_opening](const Conversion& conversion) {
+        if (guard.expired() || !isOpening(opening))
             return; // the window closed meanwhile: the user went elsewhere
         auto app = m_targetApp;
         if (m_actions.richPaste(conversion, app))
@@ -312,8 +330,9 @@ void MenuBarView::pasteConverted(const UUID& id, ConvertFlow::Format format)
     if (!found || isImage(*found))
         return;
     Task task = startConversion(*found);
-    task->whenFinished([this, guard = m_lifetime.guard(), format](const Conversion& conversion) {
-        if (guard.expired() || !m_view)
+    task->whenFinished([this, guard = m_lifetime.guard(), opening = m_opening,
+                        format](const Conversion& conversion) {
+        if (guard.expired() || !isOpening(opening))
             return;
         const std::string shortcut = pickerShortcut();
         m_actions.setImageMessage("Image \u2014 use \u2325M or \u2325J in the picker (" + shortcut + ")");
@@ -330,9 +349,7 @@ void MenuBarView::aiConvert(const UUID& id, ConvertFlow::Format format)
     if (!found)
         return;
     std::optional<ClipboardSnapshot> snapshot = ClipboardSnapshot::fromItem(*found);
-    auto app = m_targetApp;
-    closeMenu(false);
-    m_actions.aiConvertPaste(std::move(snapshot), format, std::move(app));
+    m_actions.aiConvertPaste(std::move(snapshot), format, m_targetApp, closingOnceKeyFound());
 }
 
 void MenuBarView::translate(const UUID& id, bool secondary)
@@ -346,10 +363,19 @@ void MenuBarView::translate(const UUID& id, bool secondary)
     }
     if (!found->textContent || text::trimSpacesAndNewlines(*found->textContent).empty())
         return;
-    std::string text = *found->textContent;
-    auto app = m_targetApp;
-    closeMenu(false);
-    m_actions.translatePaste(std::move(text), std::move(app), secondary);
+    m_actions.translatePaste(*found->textContent, m_targetApp, secondary, closingOnceKeyFound());
+}
+
+PasteActions::Handoff MenuBarView::closingOnceKeyFound()
+{
+    // A missing key is told while the window is still up; with a key the window goes before the
+    // request is sent. Once the window has closed or opened again, the action is no longer wanted.
+    return {[this, opening = m_opening] { return isOpening(opening); }, [this] { closeMenu(false); }};
+}
+
+bool MenuBarView::isOpening(std::uint64_t opening) const
+{
+    return m_view && m_opening == opening;
 }
 
 void MenuBarView::deleteItem(const UUID& id)
@@ -482,8 +508,9 @@ void MenuBarView::refreshChips()
     const std::optional<Conversion> landed = item ? conversion(item->id) : std::nullopt;
     m_view->setChipEnabled(PickerChip::paste, item != nullptr);
     m_view->setChipEnabled(PickerChip::plain, hasText);
-    m_view->setChipEnabled(PickerChip::rich, hasText && landed && landed->markdown);
-    m_view->setChipEnabled(PickerChip::markdown, hasText && landed && landed->markdown);
+    using Kind = Conversion::Kind;
+    m_view->setChipEnabled(PickerChip::rich, offers(landed, {Kind::plainText, Kind::richText, Kind::table}));
+    m_view->setChipEnabled(PickerChip::markdown, offers(landed, {Kind::richText, Kind::table}));
     m_view->setChipEnabled(PickerChip::json, hasText && landed && landed->json);
     m_view->setChipEnabled(PickerChip::translatePrimary, hasText);
     m_view->setChipEnabled(PickerChip::translateSecondary, hasText);

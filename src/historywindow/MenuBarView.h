@@ -9,6 +9,7 @@
 #include "picker/PasteActions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -157,6 +158,11 @@ private:
     void setHighlighted(std::optional<UUID> id);
     Task startConversion(const ClipboardItem& item);
     void refreshChips();
+    // What the AI actions are handed: dropped unless this opening is still on, the window closed
+    // once the key has been found.
+    PasteActions::Handoff closingOnceKeyFound();
+    // Whether the window is still open since the opening numbered `opening`.
+    bool isOpening(std::uint64_t opening) const;
     HistoryWindowChrome chrome() const;
     // The picker's shortcut as the user sees it, for texts that point to the picker.
     std::string pickerShortcut() const;
@@ -166,6 +172,7 @@ private:
     PasteActions m_actions;
 
     HistoryWindowView* m_view = nullptr; // while open
+    std::uint64_t m_opening = 0;         // counts the openings, so late work can tell its own
     std::shared_ptr<RunningApplication> m_targetApp;
     std::string m_search;
     std::vector<ClipboardItem> m_items;

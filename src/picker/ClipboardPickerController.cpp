@@ -24,15 +24,22 @@ const Logger& pickerLog()
 
 constexpr const char* notTextMessage = "Can't translate \u2014 not text";
 
+PasteActions::Wording pickerWording()
+{
+    PasteActions::Wording wording;
+    wording.pasteDelay = FrontAppPaster::pickerDelay;
+    wording.imageMessage = "Image \u2014 \u2325M transcribes it, \u2325J extracts a table";
+    wording.noTableMessage = "No table found \u2014 \u2325J structures it with AI";
+    return wording;
+}
+
 } // namespace
 
 ClipboardPickerController::ClipboardPickerController(Services services, ClipboardMonitor* monitor)
     : m_services(services),
       m_actions({services.pasteboard, services.clock, services.hud, services.paster, services.settings,
                  services.keychain, services.aiClient, services.aiRunner},
-                monitor,
-                {FrontAppPaster::pickerDelay, "Image \u2014 \u2325M transcribes it, \u2325J extracts a table",
-                 "No table found \u2014 \u2325J structures it with AI"})
+                monitor, pickerWording())
 {
 }
 

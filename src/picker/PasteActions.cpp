@@ -103,16 +103,17 @@ void PasteActions::plainPaste(ClipboardItem item, std::shared_ptr<RunningApplica
 bool PasteActions::richPaste(const Conversion& conversion, std::shared_ptr<RunningApplication> target)
 {
     if (!conversion.markdown) {
-        m_services.hud.show(conversion.kind == Conversion::Kind::image ? m_wording.imageMessage
-                                                                       : "Nothing to format",
-                            true, true);
+        const std::string why =
+            conversion.kind == Conversion::Kind::image ? m_wording.imageMessage : "Nothing to format";
+        m_services.hud.show(m_wording.richFailureMessage.value_or(why), true, true);
         return false;
     }
     if (!writeRich(*conversion.markdown, m_services.pasteboard)) {
-        m_services.hud.show("Couldn't build rich text", true, true);
+        m_services.hud.show(m_wording.richFailureMessage.value_or("Couldn't build rich text"), true, true);
         return false;
     }
-    m_services.hud.show(ConvertFlow::richHUD(conversion), false, true);
+    if (m_wording.announcesLocalPaste)
+        m_services.hud.show(ConvertFlow::richHUD(conversion), false, true);
     pasteInto(target);
     return true;
 }
@@ -137,12 +138,14 @@ bool PasteActions::convertPaste(const Conversion& conversion, ConvertFlow::Forma
         return false;
     }
     writePlainString(*text);
-    m_services.hud.show(ConvertFlow::successHUD(conversion, format), false, true);
+    if (m_wording.announcesLocalPaste)
+        m_services.hud.show(ConvertFlow::successHUD(conversion, format), false, true);
     pasteInto(target);
     return true;
 }
 
-void PasteActions::withAPIKey(std::function<void(AIConfig::Selection)> then)
+void PasteActions::withAPIKey(std::string progress, Handoff handoff,
+                              std::function<void(AIConfig::Selection)> then)
 {
     // Provider and models come from the settings file, read here; the key from the secret store,
     // which may ask the user to unlock it, so it is read on a worker. A missing key is not cached.
@@ -153,77 +156,84 @@ void PasteActions::withAPIKey(std::function<void(AIConfig::Selection)> then)
     selection.visionModel = AIConfig::visionModel(selection.provider, selection.model);
     Keychain& keychain = m_services.keychain;
     m_services.aiRunner.run([this, guard = m_lifetime.guard(), &keychain, selection,
+                             progress = std::move(progress), handoff = std::move(handoff),
                              then = std::move(then)]() mutable -> TaskRunner::Continuation {
         selection.apiKey = keychain.get(keychainAccount(selection.provider));
-        return [this, guard, selection = std::move(selection), then = std::move(then)] {
-            if (guard.expired())
+        return [this, guard, selection = std::move(selection), progress = std::move(progress),
+                handoff = std::move(handoff), then = std::move(then)] {
+            if (guard.expired() || (handoff.stillWanted && !handoff.stillWanted()))
                 return;
             if (selection.apiKey.empty()) {
                 m_services.hud.show(missingKeyMessage(selection.provider), true, true);
                 return;
             }
+            m_services.hud.show(progress, false, false);
+            if (handoff.begun)
+                handoff.begun();
             then(selection);
         };
     });
 }
 
 void PasteActions::translatePaste(std::string text, std::shared_ptr<RunningApplication> target,
-                                  bool secondary)
+                                  bool secondary, Handoff handoff)
 {
     const std::string language = secondary ? TranslationConfig::secondaryLanguage(m_services.settings)
                                            : TranslationConfig::targetLanguage(m_services.settings);
-    withAPIKey([this, text = std::move(text), target, language](AIConfig::Selection selection) {
-        const std::string code = TranslationConfig::shortCode(language);
-        m_services.hud.show("Translating \u2192 " + code + "\u2026", false, false);
-        AIClient& client = m_services.aiClient;
-        m_services.aiRunner.run([this, guard = m_lifetime.guard(), &client, text, language, code, target,
-                                 selection]() -> TaskRunner::Continuation {
-            AIResult<std::string> translated = AITranslator(client).translate(text, language, selection);
-            return [this, guard, translated = std::move(translated), code, target] {
-                if (guard.expired())
-                    return;
-                if (!translated) {
-                    const std::string why = translated.error().description();
-                    pasteLog().error("Translation failed: %s", why.c_str());
-                    m_services.hud.show("Translation failed: " + why, true, true);
-                    return;
-                }
-                writePlainString(translated.value());
-                m_services.hud.show("Translated \u2192 " + code, false, true);
-                pasteInto(target);
-            };
-        });
-    });
+    const std::string code = TranslationConfig::shortCode(language);
+    const std::string progress = "Translating \u2192 " + code + "\u2026";
+    withAPIKey(progress, std::move(handoff),
+               [this, text = std::move(text), target, language, code](AIConfig::Selection selection) {
+                   AIClient& client = m_services.aiClient;
+                   m_services.aiRunner.run([this, guard = m_lifetime.guard(), &client, text, language, code,
+                                            target, selection]() -> TaskRunner::Continuation {
+                       AIResult<std::string> translated =
+                           AITranslator(client).translate(text, language, selection);
+                       return [this, guard, translated = std::move(translated), code, target] {
+                           if (guard.expired())
+                               return;
+                           if (!translated) {
+                               const std::string why = translated.error().description();
+                               pasteLog().error("Translation failed: %s", why.c_str());
+                               m_services.hud.show("Translation failed: " + why, true, true);
+                               return;
+                           }
+                           writePlainString(translated.value());
+                           m_services.hud.show("Translated \u2192 " + code, false, true);
+                           pasteInto(target);
+                       };
+                   });
+               });
 }
 
 void PasteActions::aiConvertPaste(std::optional<ClipboardSnapshot> snapshot, ConvertFlow::Format format,
-                                  std::shared_ptr<RunningApplication> target)
+                                  std::shared_ptr<RunningApplication> target, Handoff handoff)
 {
     if (!snapshot)
         return;
     // Shared rather than copied: an image's bytes can be large.
     auto shared = std::make_shared<const ClipboardSnapshot>(std::move(*snapshot));
-    withAPIKey([this, shared, format, target](AIConfig::Selection selection) {
-        m_services.hud.show("Structuring with AI\u2026", false, false);
-        AIClient& client = m_services.aiClient;
-        m_services.aiRunner.run([this, guard = m_lifetime.guard(), &client, shared, format, target,
-                                 selection]() -> TaskRunner::Continuation {
-            AIConversionResult converted = convertWithAI(*shared, format, selection, client);
-            return [this, guard, converted = std::move(converted), target] {
-                if (guard.expired())
-                    return;
-                if (!converted) {
-                    const std::string why = description(converted.error());
-                    pasteLog().error("AI structuring failed: %s", why.c_str());
-                    m_services.hud.show("AI structuring failed: " + why, true, true);
-                    return;
-                }
-                writePlainString(converted.value().output);
-                m_services.hud.show(converted.value().status, false, true);
-                pasteInto(target);
-            };
-        });
-    });
+    withAPIKey("Structuring with AI\u2026", std::move(handoff),
+               [this, shared, format, target](AIConfig::Selection selection) {
+                   AIClient& client = m_services.aiClient;
+                   m_services.aiRunner.run([this, guard = m_lifetime.guard(), &client, shared, format, target,
+                                            selection]() -> TaskRunner::Continuation {
+                       AIConversionResult converted = convertWithAI(*shared, format, selection, client);
+                       return [this, guard, converted = std::move(converted), target] {
+                           if (guard.expired())
+                               return;
+                           if (!converted) {
+                               const std::string why = description(converted.error());
+                               pasteLog().error("AI structuring failed: %s", why.c_str());
+                               m_services.hud.show("AI structuring failed: " + why, true, true);
+                               return;
+                           }
+                           writePlainString(converted.value().output);
+                           m_services.hud.show(converted.value().status, false, true);
+                           pasteInto(target);
+                       };
+                   });
+               });
 }
 
 } // namespace brimla

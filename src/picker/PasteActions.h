@@ -48,6 +48,18 @@ public:
         double pasteDelay = 0;
         std::string imageMessage;   // an image where text was needed
         std::string noTableMessage; // JSON or Markdown asked of text that has no such form
+        // Whether a local rich, Markdown or JSON paste says what it pasted.
+        bool announcesLocalPaste = true;
+        // When set, every failed rich paste says this instead of naming the reason.
+        std::optional<std::string> richFailureMessage;
+    };
+    // How an AI action meets its caller's window once the key has been read (on a worker, so the
+    // window may have gone meanwhile): `stillWanted` is asked first, and a false answer drops the
+    // action without a word; `begun` runs once the progress message is up, before the request.
+    // Either may be empty.
+    struct Handoff {
+        std::function<bool()> stillWanted;
+        std::function<void()> begun;
     };
 
     // `monitor` may be null; its suppressNextChange is set before an item is put back.
@@ -69,16 +81,18 @@ public:
     bool richPaste(const Conversion& conversion, std::shared_ptr<RunningApplication> target);
     bool convertPaste(const Conversion& conversion, ConvertFlow::Format format,
                       std::shared_ptr<RunningApplication> target);
-    void translatePaste(std::string text, std::shared_ptr<RunningApplication> target, bool secondary);
+    void translatePaste(std::string text, std::shared_ptr<RunningApplication> target, bool secondary,
+                        Handoff handoff = {});
     void aiConvertPaste(std::optional<ClipboardSnapshot> snapshot, ConvertFlow::Format format,
-                        std::shared_ptr<RunningApplication> target);
+                        std::shared_ptr<RunningApplication> target, Handoff handoff = {});
     // Pastes what the clipboard holds into the target after the delay.
     void pasteInto(const std::shared_ptr<RunningApplication>& target);
 
 private:
     // The AI actions read the provider and models here and the key on a worker (the secret store
-    // can block); `then` runs on the main thread when there is a key, otherwise the user is told.
-    void withAPIKey(std::function<void(AIConfig::Selection)> then);
+    // can block). Back on the main thread, unless the caller no longer wants the action: with no
+    // key the user is told so; with one, `progress` is shown, the caller told, and `then` run.
+    void withAPIKey(std::string progress, Handoff handoff, std::function<void(AIConfig::Selection)> then);
     void writePlainString(const std::string& text);
     void renew(ClipboardItem& item);
 

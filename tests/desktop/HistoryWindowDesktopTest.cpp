@@ -7,12 +7,14 @@
 #include "base/Clock.h"
 #include "history/HistoryStore.h"
 #include "historywindow/MenuBarView.h"
+#include "overlay/HUDController.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/X11Workspace.h"
 #include "support/DesktopSupport.h"
 #include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "ui/HUDWindow.h"
 #include "ui/HistoryListModel.h"
 #include "ui/HistoryWindow.h"
 #include "ui/SettingsWindow.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace brimla {
@@ -178,6 +181,30 @@ TEST_F(HistoryWindowDesktopTest, OptionDeleteDeletesAndCopiesAndOtherProcessesCh
     EXPECT_TRUE(app.historyWindow()->window()->isVisible());
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !app.historyWindow()->window()->isVisible(); }));
+}
+
+// The key is read from the Secret Service (here a fresh keyring without one) on a worker; the
+// message that it is missing comes while the window is still up and keeps the keyboard.
+TEST_F(HistoryWindowDesktopTest, AIStructuringWithoutAKeySaysSoWhileTheWindowStaysUp)
+{
+    add("Name: Ada\nAge: 36", 1);
+    QWidget* window = open();
+    ASSERT_TRUE(window);
+    const auto* hud = dynamic_cast<const HUDController*>(&app.hud());
+    ASSERT_TRUE(hud);
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+j"}));
+    ASSERT_TRUE(waitUntil([&] { return hud->current().has_value(); }));
+    EXPECT_EQ(hud->current(), (HUDController::Message{"Add your Anthropic API key in Settings", true}));
+    // On screen, where a window that took the focus would have taken it by now.
+    EXPECT_TRUE(waitUntil([] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<HUDWindow*>(widget) && widget->windowHandle() &&
+                widget->windowHandle()->isExposed())
+                return true;
+        return false;
+    })) << "the message never showed";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isActiveWindow()) << "the message took the focus";
 }
 
 TEST_F(HistoryWindowDesktopTest, ScreenshotsInLightAndDark)

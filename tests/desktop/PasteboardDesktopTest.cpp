@@ -24,7 +24,6 @@ namespace {
 
 using test::ChildProcess;
 using test::runAndRead;
-using test::spin;
 using test::waitUntil;
 
 class PasteboardDesktopTest : public ::testing::Test {
@@ -63,8 +62,15 @@ protected:
         return owner;
     }
 
-    // One poll interval and a little more: a change made before this is recorded by its end.
-    static void onePoll() { spin(ClipboardMonitor::pollInterval + 0.2); }
+    // Waits until the clipboard has changed since `before` and the monitor has dealt with its
+    // latest change, whether it recorded it or not.
+    bool monitorHasSeenAChangeSince(long before)
+    {
+        return waitUntil([&] {
+            const long now = pasteboard.changeCount();
+            return now != before && monitor.lastChangeCount() == now;
+        });
+    }
 
     test::TempDir dir;
     std::unique_ptr<HistoryStore> store;
@@ -76,10 +82,11 @@ protected:
     ClipboardMonitor monitor{{pasteboard, workspace, settings, queue, clock}};
 };
 
-TEST_F(PasteboardDesktopTest, RecordsACopyOfTextWithinOnePoll)
+TEST_F(PasteboardDesktopTest, RecordsACopyOfText)
 {
+    const long before = pasteboard.changeCount();
     auto xclip = xclipCopy("Copied with xclip, blåbær");
-    onePoll();
+    ASSERT_TRUE(monitorHasSeenAChangeSince(before));
     const auto items = history();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].textContent, "Copied with xclip, blåbær");
@@ -88,9 +95,10 @@ TEST_F(PasteboardDesktopTest, RecordsACopyOfTextWithinOnePoll)
 
 TEST_F(PasteboardDesktopTest, RecordsTextWithItsHTMLAndRTFFlavours)
 {
+    const long first = pasteboard.changeCount();
     auto owner = ownerCopy({"--text", "Bold move", "--data", "text/html=<b>Bold</b> move", "--data",
                             "text/rtf={\\rtf1\\ansi {\\b Bold} move}"});
-    onePoll();
+    ASSERT_TRUE(monitorHasSeenAChangeSince(first));
     const auto items = history();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].textContent, "Bold move");
@@ -111,7 +119,7 @@ TEST_F(PasteboardDesktopTest, RecordsTextWithItsHTMLAndRTFFlavours)
     EXPECT_FALSE(live.html);
     EXPECT_FALSE(live.rtf);
     EXPECT_FALSE(live.imageData);
-    onePoll();
+    ASSERT_TRUE(monitorHasSeenAChangeSince(changeCount));
     const auto renewed = history();
     ASSERT_EQ(renewed.size(), 1u);
     EXPECT_TRUE(renewed[0].createdAt > items[0].createdAt); // renewed, not a new record
@@ -124,8 +132,9 @@ TEST_F(PasteboardDesktopTest, RecordsTextWithItsHTMLAndRTFFlavours)
 TEST_F(PasteboardDesktopTest, SkipsConfidentialCopiesAndPasswordManagers)
 {
     {
+        const long before = pasteboard.changeCount();
         auto owner = ownerCopy({"--text", "hunter2", "--data", "x-kde-passwordManagerHint=secret"});
-        onePoll();
+        ASSERT_TRUE(monitorHasSeenAChangeSince(before));
     }
     {
         // An application whose window class is a listed password manager is in front.
@@ -136,14 +145,16 @@ TEST_F(PasteboardDesktopTest, SkipsConfidentialCopiesAndPasswordManagers)
             return front && front->processIdentifier() == manager.pid();
         })) << "the xterm never came to the front";
         EXPECT_EQ(front->bundleIdentifier(), "KeePassXC");
+        const long before = pasteboard.changeCount();
         auto xclip = xclipCopy("copied in the password manager");
-        onePoll();
+        ASSERT_TRUE(monitorHasSeenAChangeSince(before)); // while the manager is still in front
     }
     EXPECT_TRUE(history().empty());
 
     // The monitor is still at work: an ordinary copy is recorded.
+    const long before = pasteboard.changeCount();
     auto xclip = xclipCopy("ordinary");
-    onePoll();
+    ASSERT_TRUE(monitorHasSeenAChangeSince(before));
     ASSERT_EQ(history().size(), 1u);
     EXPECT_EQ(history()[0].textContent, "ordinary");
 }
@@ -155,6 +166,7 @@ TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
     item.textContent = "Tekst på norsk";
     item.rtfData = bytesFromString("{\\rtf1\\ansi Tekst p\\'e5 norsk}");
     item.htmlData = bytesFromString("<p>Tekst på norsk</p>");
+    const long before = pasteboard.changeCount();
     monitor.suppressNextChange = true;
     ASSERT_TRUE(writeToPasteboard(item, pasteboard).ok());
 
@@ -164,8 +176,9 @@ TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)
     EXPECT_EQ(read("UTF8_STRING"), "Tekst på norsk");
     EXPECT_EQ(read("text/rtf"), "{\\rtf1\\ansi Tekst p\\'e5 norsk}");
     EXPECT_EQ(read("text/html"), "<p>Tekst på norsk</p>");
-    onePoll();
-    EXPECT_TRUE(history().empty()); // our own write was suppressed
+    ASSERT_TRUE(monitorHasSeenAChangeSince(before));
+    EXPECT_FALSE(monitor.suppressNextChange) << "the monitor took our write for the suppressed change";
+    EXPECT_TRUE(history().empty());
 
     QImage image(7, 5, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -210,7 +223,7 @@ TEST_F(PasteboardDesktopTest, ReadingEveryTargetOfASilentOwnerEndsWithinAboutASe
         EXPECT_FALSE(pasteboard.itemData(0, type)) << type;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
     // Nothing of it is recorded.
-    onePoll();
+    ASSERT_TRUE(monitorHasSeenAChangeSince(before));
     EXPECT_TRUE(history().empty());
 }
 

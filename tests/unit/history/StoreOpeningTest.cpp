@@ -1,12 +1,18 @@
 #include "history/StoreOpening.h"
 
+#include "base/Clock.h"
 #include "base/ManualMainQueue.h"
 #include "support/Files.h"
 #include "support/StoreFixtures.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +24,50 @@ namespace {
 std::string failureOf(const StoreOpening& opening)
 {
     return opening.store ? "opened" : opening.store.error().description;
+}
+
+// While it lives, the connections this process opens count the naps their busy handler takes
+// waiting for another connection's lock: the sign that an opening is waiting. It is SQLite's
+// default file system with only the sleep wrapped.
+class LockWaitCounter final {
+public:
+    LockWaitCounter()
+    {
+        s_base = sqlite3_vfs_find(nullptr);
+        s_counting = *s_base;
+        s_counting.zName = "brimla-counting-lock-waits";
+        s_counting.xSleep = [](sqlite3_vfs*, int microseconds) {
+            ++s_waits;
+            return s_base->xSleep(s_base, microseconds);
+        };
+        s_waits = 0;
+        sqlite3_vfs_register(&s_counting, 1);
+    }
+    ~LockWaitCounter()
+    {
+        sqlite3_vfs_register(s_base, 1); // the default again; connections still open keep working
+    }
+    LockWaitCounter(const LockWaitCounter&) = delete;
+    LockWaitCounter& operator=(const LockWaitCounter&) = delete;
+
+    int count() const { return s_waits; }
+
+private:
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline sqlite3_vfs s_counting{};
+    static inline std::atomic<int> s_waits{0};
+};
+
+// Asks `condition` every millisecond until it holds or `deadline` has passed.
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 class StoreOpeningTest : public ::testing::Test {
@@ -122,18 +172,30 @@ TEST_F(StoreOpeningTest, LeavesABusyStoreAsItIsAndOpensItOnceFree)
         EXPECT_NE(failureOf(busy).find("locked"), std::string::npos) << failureOf(busy);
         expectLeftAlone(busy, folder, stored);
 
-        // A lock given up while the opening waits is waited out.
+        // A lock given up while the opening waits for it is waited out. It is given up only once
+        // the opening is seen waiting, and the opening has a deadline to end by, opened.
+        LockWaitCounter lockWaits;
         HistoryStore::Options longWait;
         longWait.busyTimeoutMilliseconds = 10'000;
-        std::thread releaseSoon([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            otherProcess.release();
+        auto opening = std::make_shared<std::packaged_task<StoreOpening()>>([where = folder, longWait] {
+            SystemClock systemClock;
+            return openStoreSettingAside(where, systemClock, longWait);
         });
-        const auto waited = openStoreSettingAside(folder, clock, longWait);
-        releaseSoon.join();
-        ASSERT_TRUE(waited.store) << failureOf(waited);
-        EXPECT_EQ(waited.store.value()->count(), 1u);
-        EXPECT_FALSE(waited.state.resetBackupName);
+        std::future<StoreOpening> waited = opening->get_future();
+        std::thread worker([opening] { (*opening)(); });
+        const bool sawItWait = pollUntil([&] { return lockWaits.count() > 0; }, std::chrono::seconds(5));
+        otherProcess.release();
+        const bool ended = waited.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (ended)
+            worker.join();
+        else
+            worker.detach(); // its task owns all it uses
+        ASSERT_TRUE(sawItWait) << "the opening never waited for the lock";
+        ASSERT_TRUE(ended) << "the opening was still waiting 30 s after the lock was given up";
+        const StoreOpening result = waited.get();
+        ASSERT_TRUE(result.store) << failureOf(result);
+        EXPECT_EQ(result.store.value()->count(), 1u);
+        EXPECT_FALSE(result.state.resetBackupName);
     }
 }
 

@@ -209,44 +209,80 @@ TEST_F(MenuBarViewTest, HeaderNamesTheStoredShortcuts)
     EXPECT_EQ(window.chrome.captureHelp, "Capture text from screen (\u21e7\u2318T)");
 }
 
-TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysSo)
+// A local paste says nothing when it works; a failure says why and keeps the window up.
+TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed)
 {
     const std::string table = "Name\tAge\nAda\t36\nAlan\t41";
     const std::string shortcut = "\u2325\u2318V"; // the stored picker shortcut's default
-    const Mods command{false, false, true}, shift{true, false, false}, commandOption{false, true, true};
+    const Mods command{false, false, true}, shift{true, false, false}, commandOption{false, true, true},
+        commandShift{true, false, true};
+    enum class Shape { text, image, blankTextOverAPicture };
     const struct {
         const char* what;
         std::string text;
-        bool image;
+        Shape shape;
         int keyCode;
         Mods mods;
         std::optional<std::string> clipboard; // none: left as it was
         std::vector<FakeHUD::Message> messages;
         bool closes;
     } cases[] = {
-        {"Return pastes the item", "hello", false, Keys::returnKey, {}, "hello", {}, true},
-        {"Shift-Return pastes plain", "plain me", false, Keys::returnKey, shift, "plain me", {}, true},
+        {"Return pastes the item", "hello", Shape::text, Keys::returnKey, {}, "hello", {}, true},
+        {"Shift-Return pastes plain", "plain me", Shape::text, Keys::returnKey, shift, "plain me", {}, true},
+        {"Cmd-R pastes rich text", "*rich* me", Shape::text, Keys::r, command, "rich me\n", {}, true},
+        {"Cmd-R with nothing to format",
+         " ",
+         Shape::blankTextOverAPicture,
+         Keys::r,
+         command,
+         std::nullopt,
+         {{"Nothing to format", true, true}},
+         false},
         {"Cmd-M pastes the Markdown table",
          table,
-         false,
+         Shape::text,
          Keys::m,
          command,
          "| Name | Age |\n| ---- | --- |\n| Ada  | 36  |\n| Alan | 41  |\n",
          {},
          true},
+        {"Cmd-J pastes the table's JSON",
+         table,
+         Shape::text,
+         Keys::j,
+         command,
+         "[\n  {\"Name\": \"Ada\", \"Age\": \"36\"},\n  {\"Name\": \"Alan\", \"Age\": \"41\"}\n]",
+         {},
+         true},
         {"Cmd-J on prose: no table",
          "just words",
-         false,
+         Shape::text,
          Keys::j,
          command,
          std::nullopt,
          {{"No table found \u2014 \u2325J in the picker (" + shortcut + ") uses AI", true, true}},
          false},
-        {"Cmd-J on an image is ignored", "", true, Keys::j, command, std::nullopt, {}, false},
-        {"Shift-Return on an image is ignored", "", true, Keys::returnKey, shift, std::nullopt, {}, false},
+        {"Cmd-M on blank text over a picture",
+         " ",
+         Shape::blankTextOverAPicture,
+         Keys::m,
+         command,
+         std::nullopt,
+         {{"Image \u2014 use \u2325M or \u2325J in the picker (" + shortcut + ")", true, true}},
+         false},
+        {"Cmd-J on an image is ignored", "", Shape::image, Keys::j, command, std::nullopt, {}, false},
+        {"Cmd-R on an image is ignored", "", Shape::image, Keys::r, command, std::nullopt, {}, false},
+        {"Shift-Return on an image is ignored",
+         "",
+         Shape::image,
+         Keys::returnKey,
+         shift,
+         std::nullopt,
+         {},
+         false},
         {"Cmd-L on an image",
          "",
-         true,
+         Shape::image,
          Keys::l,
          command,
          std::nullopt,
@@ -254,20 +290,42 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysSo)
          false},
         {"Cmd-Option-M without a key",
          "some text",
-         false,
+         Shape::text,
          Keys::m,
          commandOption,
          std::nullopt,
          {{"Add your Anthropic API key in Settings", true, true}},
-         true},
+         false},
+        {"Cmd-Shift-L without a key",
+         "some text",
+         Shape::text,
+         Keys::l,
+         commandShift,
+         std::nullopt,
+         {{"Add your Anthropic API key in Settings", true, true}},
+         false},
     };
+    const Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     for (const auto& c : cases) {
         pasteboard.clearContents();
         const std::size_t messagesBefore = messages().size();
         const std::size_t chordsBefore = keys.postedChords().size();
         window = RecordingWindow{};
-        const ClipboardItem item =
-            c.image ? imageItem({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 0) : add(c.text, 0);
+        ClipboardItem item;
+        switch (c.shape) {
+        case Shape::text:
+            item = add(c.text, 0);
+            break;
+        case Shape::image:
+            item = imageItem(png, 0);
+            break;
+        case Shape::blankTextOverAPicture:
+            item = add(c.text, 0);
+            item.imageData = png;
+            store->update(item);
+            ASSERT_TRUE(store->save().ok());
+            break;
+        }
         menu.open(window, editor);
         ASSERT_EQ(menu.highlightedID(), item.id) << c.what;
         EXPECT_TRUE(press(c.keyCode, c.mods)) << c.what;
@@ -276,17 +334,98 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysSo)
         EXPECT_EQ(keys.postedChords().size() > chordsBefore, c.clipboard.has_value()) << c.what;
         const std::vector<FakeHUD::Message> all = messages();
         const std::vector<FakeHUD::Message> said(all.begin() + static_cast<long>(messagesBefore), all.end());
-        if (c.messages.empty()) {
-            for (const auto& message : said)
-                EXPECT_FALSE(message.isError) << c.what << ": " << message.text;
-        } else {
-            EXPECT_EQ(said, c.messages) << c.what;
-        }
+        EXPECT_EQ(said, c.messages) << c.what;
         EXPECT_EQ(window.closed, c.closes) << c.what;
         menu.closeMenu(false);
         store->remove(item.id);
         ASSERT_TRUE(store->save().ok());
     }
+    EXPECT_TRUE(transport.requests().empty()) << "nothing is sent without a key";
+}
+
+// The key is read on a worker. The window stays up until it has been found, so that a missing key
+// is told while the user still looks at the window; an opening that ended meanwhile drops the action.
+TEST_F(MenuBarViewTest, AIActionsCloseTheWindowOnlyOnceTheKeyIsFound)
+{
+    const Mods command{false, false, true}, commandOption{false, true, true};
+    add("Hei verden", 0);
+    secrets.put("anthropicAPIKey", "sk-test");
+    const struct {
+        const char* what;
+        int keyCode;
+        Mods mods;
+        FakeHUD::Message progress;
+    } cases[] = {
+        {"Cmd-L", Keys::l, command, {"Translating \u2192 EN\u2026", false, false}},
+        {"Cmd-Option-J", Keys::j, commandOption, {"Structuring with AI\u2026", false, false}},
+    };
+    for (const auto& c : cases) {
+        window = RecordingWindow{};
+        const std::size_t messagesBefore = messages().size();
+        const std::size_t requestsBefore = transport.requests().size();
+        menu.open(window, editor);
+        runner.runAll(); // the highlighted item's conversion
+        queue.runPending();
+        EXPECT_TRUE(press(c.keyCode, c.mods)) << c.what;
+        queue.runPending();
+        EXPECT_FALSE(window.closed) << c.what << ": the key is still being read";
+        EXPECT_EQ(messages().size(), messagesBefore) << c.what;
+        runner.runAll(); // the key read
+        queue.runPending();
+        EXPECT_TRUE(window.closed) << c.what;
+        EXPECT_FALSE(window.hidApplication) << c.what;
+        ASSERT_EQ(messages().size(), messagesBefore + 1) << c.what;
+        EXPECT_EQ(messages().back(), c.progress) << c.what;
+        EXPECT_EQ(transport.requests().size(), requestsBefore) << c.what << ": sent after the window went";
+        settle(); // the request, which fails
+        EXPECT_EQ(transport.requests().size(), requestsBefore + 1) << c.what;
+    }
+
+    // Closed, or closed and opened again, before the key was found: nothing happens at all.
+    for (const bool reopens : {false, true}) {
+        window = RecordingWindow{};
+        const std::size_t messagesBefore = messages().size();
+        const std::size_t requestsBefore = transport.requests().size();
+        menu.open(window, editor);
+        EXPECT_TRUE(press(Keys::l, command));
+        menu.closeMenu(false);
+        window = RecordingWindow{};
+        if (reopens)
+            menu.open(window, editor);
+        settle();
+        EXPECT_EQ(messages().size(), messagesBefore) << "reopened: " << reopens;
+        EXPECT_EQ(transport.requests().size(), requestsBefore) << "reopened: " << reopens;
+        EXPECT_FALSE(window.closed) << "reopened: " << reopens;
+        EXPECT_EQ(menu.isOpen(), reopens);
+        menu.closeMenu(false);
+    }
+}
+
+// A format key waits for the item's conversion; the opening it was pressed in must still be on
+// when the conversion lands.
+TEST_F(MenuBarViewTest, AFormatKeyWaitingForItsConversionDiesWithTheOpening)
+{
+    add("Name\tAge\nAda\t36", 0);
+    const Mods command{false, false, true};
+    for (const int keyCode : {Keys::m, Keys::j, Keys::r}) {
+        for (const bool reopens : {false, true}) {
+            pasteboard.clearContents();
+            window = RecordingWindow{};
+            menu.open(window, editor);
+            ASSERT_GT(runner.waiting(), 0u) << "the conversion has not run yet";
+            EXPECT_TRUE(press(keyCode, command));
+            menu.closeMenu(false);
+            window = RecordingWindow{};
+            if (reopens)
+                menu.open(window, editor);
+            settle();
+            EXPECT_EQ(clipboardText(), std::nullopt) << keyCode << ", reopened: " << reopens;
+            EXPECT_FALSE(pasted()) << keyCode << ", reopened: " << reopens;
+            EXPECT_FALSE(window.closed) << keyCode << ", reopened: " << reopens;
+            menu.closeMenu(false);
+        }
+    }
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(MenuBarViewTest, PastingMovesTheItemToTheTop)
@@ -356,20 +495,43 @@ TEST_F(MenuBarViewTest, ClearEmptiesTheHistoryOnlyWhenConfirmed)
     EXPECT_EQ(menu.highlightedID(), std::nullopt);
 }
 
-TEST_F(MenuBarViewTest, ChipsFollowTheHighlightedItemsConversion)
+TEST_F(MenuBarViewTest, FormatChipsAreEnabledByWhatTheConversionOffers)
 {
-    add("Name\tAge\nAda\t36", 1);
-    add("just words", 2);
-    menu.open(window, editor);
-    EXPECT_FALSE(window.chips[PickerChip::json]) << "not before the conversion landed";
-    settle();
-    EXPECT_TRUE(window.chips[PickerChip::json]);
-    EXPECT_TRUE(window.chips[PickerChip::markdown]);
-    menu.moveHighlight(+1);
-    settle();
-    EXPECT_FALSE(window.chips[PickerChip::json]);
-    EXPECT_TRUE(window.chips[PickerChip::plain]);
-    EXPECT_TRUE(menu.conversion(*menu.highlightedID()).has_value());
+    const struct {
+        const char* what;
+        std::string text;
+        std::optional<std::string> html;
+        bool withPicture;
+        bool rich, markdown, json;
+    } cases[] = {
+        {"a table with a header", "Name\tAge\nAda\t36", std::nullopt, false, true, true, true},
+        {"formatted text", "Bold move", "<b>Bold</b> move", false, true, true, false},
+        {"plain text: its Markdown would be itself", "just words", std::nullopt, false, true, false, false},
+        {"numbers without a header", "1\t2\n3\t4", std::nullopt, false, true, false, true},
+        {"blank text over a picture: an image", " ", std::nullopt, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        ClipboardItem item = add(c.text, 0);
+        if (c.html)
+            item.htmlData = bytesFromString(*c.html);
+        if (c.withPicture)
+            item.imageData = Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        store->update(item);
+        ASSERT_TRUE(store->save().ok());
+        window = RecordingWindow{};
+        menu.open(window, editor);
+        ASSERT_EQ(menu.highlightedID(), item.id) << c.what;
+        for (const PickerChip chip : {PickerChip::rich, PickerChip::markdown, PickerChip::json})
+            EXPECT_FALSE(window.chips[chip]) << c.what << ": not before the conversion landed";
+        settle();
+        ASSERT_TRUE(menu.conversion(item.id).has_value()) << c.what;
+        EXPECT_EQ(window.chips[PickerChip::rich], c.rich) << c.what;
+        EXPECT_EQ(window.chips[PickerChip::markdown], c.markdown) << c.what;
+        EXPECT_EQ(window.chips[PickerChip::json], c.json) << c.what;
+        menu.closeMenu(false);
+        store->remove(item.id);
+        ASSERT_TRUE(store->save().ok());
+    }
 }
 
 } // namespace

@@ -69,15 +69,44 @@ void expectAgreement(std::string_view pattern, const std::vector<std::string>& t
     EXPECT_EQ(disagreements, 0) << pattern;
 }
 
-TEST(SelectionPromptRulesTest, ThePatternsAndFormatsAreExactlyThese)
+// What the patterns match, asked of the pattern and of its matcher: a pattern that drifted would
+// take its matcher along and still agree with it.
+TEST(SelectionPromptRulesTest, WhatThePatternsMatch)
 {
-    EXPECT_EQ(Rules::blockPattern, "^(#{1,6}\\s|[-*+]\\s|\\d+[.)]\\s|>\\s|\\|.*\\||---+\\s*$|```)");
-    EXPECT_EQ(Rules::blockPattern.size(), 53u);
-    EXPECT_EQ(Rules::inlinePattern, "\\*\\*[^*]+\\*\\*|`[^`]+`|\\[[^\\]]+\\]\\([^)]+\\)");
-    EXPECT_EQ(Rules::inlinePattern.size(), 41u);
-    EXPECT_EQ(std::vector<std::string_view>(Rules::sourceFormats.begin(), Rules::sourceFormats.end()),
-              (std::vector<std::string_view>{"markdown", "json", "csv", "html", "yaml", "xml", "sql", "code",
-                                             "regex"}));
+    const struct {
+        std::string_view pattern;
+        bool (*matcher)(std::string_view);
+        std::vector<std::pair<std::string, bool>> texts;
+    } cases[] = {
+        {Rules::blockPattern,
+         Rules::matchesBlockPattern,
+         {{"# Title", true}, {"######\tSix", true},  {"####### Seven", false},
+          {"#tag", false},   {"- item", true},       {"* item", true},
+          {"+ item", true},  {"-item", false},       {"12. item", true},
+          {"3) item", true}, {"12.item", false},     {"> quote", true},
+          {">quote", false}, {"| a |", true},        {"||", true},
+          {"|", false},      {"---", true},          {"-----  ", true},
+          {"--", false},     {"--- x", false},       {"```js", true},
+          {"``", false},     {" # indented", false}, {"text - item", false}}},
+        {Rules::inlinePattern,
+         Rules::matchesInlinePattern,
+         {{"a **bold** b", true},
+          {"****", false},
+          {"**a*b**", false},
+          {"use `ls` here", true},
+          {"``", false},
+          {"[docs](https://x.example)", true},
+          {"[docs] (https://x.example)", false},
+          {"[](x)", false},
+          {"[a]()", false}}},
+    };
+    for (const auto& c : cases) {
+        const Regex regex(c.pattern);
+        for (const auto& [text, matches] : c.texts) {
+            EXPECT_EQ(regex.search(text).value(), matches) << c.pattern << " on \"" << text << "\"";
+            EXPECT_EQ(c.matcher(text), matches) << c.pattern << " on \"" << text << "\"";
+        }
+    }
 }
 
 // White space of several kinds (line terminators among them, a no-break space), digits of two

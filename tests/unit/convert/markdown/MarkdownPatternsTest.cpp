@@ -147,6 +147,90 @@ TEST(MarkdownPatternsTest, ClosingHeadingHashes)
     }
 }
 
+// What the patterns match in the dialect, asked of the pattern and of its matcher: a pattern that
+// drifted would take its matcher along and still agree with it.
+TEST(MarkdownPatternsTest, WhatThePatternsMatch)
+{
+    const struct {
+        std::string_view pattern;
+        bool (*matcher)(std::string_view);
+        std::vector<std::pair<std::string, bool>> texts;
+    } cases[] = {
+        {horizontalRulePattern,
+         matchesHorizontalRule,
+         {{"---", true},
+          {"*****", true},
+          {"___", true},
+          {"--", false},
+          {"-*-", false},
+          {"- - -", false},
+          {"--- ", false}}},
+        {tableSeparatorPattern,
+         matchesTableSeparator,
+         {{"|---|:-:|", true},
+          {"| --- | ---: |", true},
+          {"||", false},
+          {"|-x-|", false},
+          {"---|---", false}}},
+        {autolinkSchemePattern,
+         matchesAutolinkScheme,
+         {{"https://example.org", true},
+          {"a+b.c-d:x", true},
+          {"1http:", false},
+          {"ht tp:", false},
+          {"http", false}}},
+        {autolinkEmailPattern,
+         matchesAutolinkEmail,
+         {{"ada@example.org", true},
+          {"a@b", false},
+          {"a@@b.c", false},
+          {"a b@c.d", false},
+          {"ada@example.org.", true}}},
+    };
+    for (const auto& c : cases) {
+        const Regex regex(c.pattern);
+        for (const auto& [text, matches] : c.texts) {
+            EXPECT_EQ(regex.search(text).value(), matches) << c.pattern << " on \"" << text << "\"";
+            EXPECT_EQ(c.matcher(text), matches) << c.pattern << " on \"" << text << "\"";
+        }
+    }
+
+    const struct {
+        std::string_view pattern;
+        std::optional<std::size_t> (*length)(std::string_view);
+        std::vector<std::pair<std::string, std::optional<std::size_t>>> texts;
+    } markers[] = {
+        {bulletMarkerPattern,
+         bulletMarkerLength,
+         {{"- item", 2}, {"*\titem", 2}, {"+ item", 2}, {"-item", std::nullopt}, {" - item", std::nullopt}}},
+        {numberMarkerPattern,
+         numberMarkerLength,
+         {{"12. item", 4}, {"3) item", 3}, {"1.item", std::nullopt}, {"a. item", std::nullopt}}},
+    };
+    for (const auto& c : markers) {
+        const Regex regex(c.pattern);
+        for (const auto& [text, length] : c.texts) {
+            const auto match = regex.firstMatch(text).value();
+            EXPECT_EQ(match ? std::optional<std::size_t>(match->end()) : std::nullopt, length)
+                << c.pattern << " on \"" << text << "\"";
+            EXPECT_EQ(c.length(text), length) << c.pattern << " on \"" << text << "\"";
+        }
+    }
+
+    const Regex closing(closingHeadingHashesPattern);
+    const std::pair<std::string, std::string> headings[] = {
+        {"Title ##", "Title"},
+        {"Title\t#", "Title"},
+        {"Title#", "Title#"},
+        {"C# and F #", "C# and F"},
+        {"Title ## more", "Title ## more"},
+    };
+    for (const auto& [text, kept] : headings) {
+        EXPECT_EQ(closing.replaceAll(text, "").value(), kept) << text;
+        EXPECT_EQ(withoutClosingHashes(text), kept) << text;
+    }
+}
+
 // The matchers and the inline pass take \s (ICU) and "white space" to be the same class.
 TEST(MarkdownPatternsTest, ICUWhiteSpaceIsTheSpacesAndNewlinesClass)
 {

@@ -121,6 +121,87 @@ TEST(TableParserPatternTest, LineMatchersAgreeWithThePatterns)
     });
 }
 
+// What the patterns match, asked of the pattern and of its matcher: a pattern that drifted would
+// take its matcher along and still agree with it.
+TEST(TableParserPatternTest, WhatThePatternsMatch)
+{
+    const struct {
+        std::string_view pattern;
+        bool (*matcher)(std::string_view);
+        std::vector<std::pair<std::string, bool>> texts;
+    } cases[] = {
+        {numberPattern,
+         isNumber,
+         {{"42", true},
+          {"-1 234,50", true},
+          {"12 %", true},
+          {"99kr", true},
+          {"5 USD", true},
+          {"+7", true},
+          {"$5", false},
+          {"12a", false},
+          {".", false},
+          {"", false},
+          {"5 GBP", false}}},
+        {datePattern,
+         isDate,
+         {{"2024-03-12", true},
+          {"12.03.2024", true},
+          {"1/2/3", true},
+          {"2024-003-12", false},
+          {"12.03", false},
+          {"12.03.2024 ", false},
+          {"12:03:2024", false}}},
+        {separatorLinePattern,
+         isSeparatorLine,
+         {{"|---|:--:|", true},
+          {"--- | ---", true},
+          {"-", true},
+          {" :-: ", true},
+          {"|-x-|", false},
+          {"| |", false},
+          {"", false},
+          {"===", false}}},
+    };
+    for (const auto& c : cases) {
+        const Regex regex(c.pattern);
+        for (const auto& [text, matches] : c.texts) {
+            EXPECT_EQ(regex.search(text).value(), matches) << c.pattern << " on \"" << text << "\"";
+            EXPECT_EQ(c.matcher(text), matches) << c.pattern << " on \"" << text << "\"";
+        }
+    }
+
+    struct KeyValue {
+        std::string key, value;
+        bool operator==(const KeyValue&) const = default;
+    };
+    const std::pair<std::string, std::optional<KeyValue>> lines[] = {
+        {"Name: Ola", KeyValue{"Name", "Ola"}},
+        {"  Navn :  Kari Nordmann", KeyValue{"Navn", "Kari Nordmann"}},
+        {"Time: 12:30", KeyValue{"Time", "12:30"}},
+        {"Name:Ola", std::nullopt},
+        {"a\tb: c", std::nullopt},
+        {"Name: ", std::nullopt},
+        {repeat("k", 60) + ": v", KeyValue{repeat("k", 60), "v"}},
+        {repeat("k", 61) + ": v", std::nullopt},
+    };
+    const Regex keyValue(keyValueLinePattern);
+    for (const auto& [line, expected] : lines) {
+        const auto match = keyValue.firstMatch(line).value();
+        EXPECT_EQ(match ? std::optional<KeyValue>(KeyValue{std::string(match->group(line, 1)),
+                                                           std::string(match->group(line, 2))})
+                        : std::nullopt,
+                  expected)
+            << line;
+        const auto actual = keyValueLine(line);
+        EXPECT_EQ(
+            actual ? std::optional<KeyValue>(KeyValue{std::string(actual->key), std::string(actual->value)})
+                   : std::nullopt,
+            expected)
+            << line;
+    }
+}
+
 // Lines on which ICU's backtracking grows with the square of their length: each is answered in one
 // pass, and right (the benchmarks show the time).
 TEST(TableParserPatternTest, LongWhiteSpaceRunsAreAnsweredExactly)
