@@ -499,9 +499,17 @@ void HistoryWindow::present(const QRect& anchor)
     origin.setX(std::clamp(origin.x(), inside.left(), std::max(inside.left(), inside.right() + 1 - width)));
     origin.setY(std::clamp(origin.y(), inside.top(), std::max(inside.top(), inside.bottom() + 1 - height)));
     m_panel->move(origin);
+    // Qt lets go of the focus of a window hidden while it had it only a moment later (in case the
+    // focus comes straight back); shown again before that, the window would get the keyboard from
+    // the window manager without Qt counting it as active, and its keys would go nowhere.
+    const bool stillFocusedForQt =
+        m_panel->windowHandle() && QGuiApplication::focusWindow() == m_panel->windowHandle();
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
+    requestActivation(m_panel->winId(), 0);
+    if (stillFocusedForQt)
+        QApplication::setActiveWindow(m_panel);
     m_search->setFocus();
     watchClicksOutside();
 }

@@ -4,6 +4,7 @@
 #include "platform/linux/desktop/MacKeyCodes.h"
 #include "platform/linux/desktop/X11ButtonPressWatcher.h"
 #include "platform/linux/desktop/X11Compositor.h"
+#include "platform/linux/desktop/X11UserTime.h"
 #include "platform/linux/desktop/X11WindowHints.h"
 #include "ui/ChipView.h"
 #include "ui/Palette.h"
@@ -195,7 +196,7 @@ void PickerPanel::takeKeyboard()
     // With the time of the shortcut's press, so that a window manager's focus-stealing rules see
     // the user's own action; where it still refuses, the panel grabs the keyboard as launchers do.
     m_window->activateWindow();
-    requestActivation(m_window->winId());
+    requestActivation(m_window->winId(), lastUserInputTime());
     m_focusChecksDone = 0;
     m_focusCheck.start();
 }

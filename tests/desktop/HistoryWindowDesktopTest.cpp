@@ -17,6 +17,7 @@
 #include "ui/HUDWindow.h"
 #include "ui/HistoryListModel.h"
 #include "ui/HistoryWindow.h"
+#include "ui/PickerPanel.h"
 #include "ui/SettingsWindow.h"
 #include "ui/TrayIcon.h"
 
@@ -153,6 +154,106 @@ TEST_F(HistoryWindowDesktopTest, ATrayClickOpensItTypingFiltersAndReturnPastesIn
     EXPECT_TRUE(app.historyWindow()->searchField()->text().isEmpty());
     ASSERT_TRUE(xdotool({"click", "1"}));
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+}
+
+// After a paste, every later click on the icon opens the window, however it closed before; and
+// the paste goes to whichever process is in front, a second one of the same program included.
+TEST_F(HistoryWindowDesktopTest, EveryLaterClickOpensItHoweverItClosedAndPastesReachTheProcessInFront)
+{
+    add("one", 4);
+    add("two", 3);
+    add("three", 2);
+    add("four", 1);
+    ASSERT_TRUE(waitUntil([&] { return app.trayIcon().isShown() && app.trayIcon().geometry().isValid(); }));
+    // Docked in the tray at the screen's top right (until then it has a place of its own).
+    const int trayLeft = QGuiApplication::primaryScreen()->geometry().right() - 200;
+    ASSERT_TRUE(waitUntil([&] { return app.trayIcon().geometry().left() >= trayLeft; }));
+    const QPoint icon = app.trayIcon().geometry().center();
+    const auto clickIcon = [&] {
+        return xdotool({"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "1"});
+    };
+    const auto closed = [&] { return !app.historyWindow()->isShown(); };
+    // Closings, each followed by an opening by the icon: a paste, Escape, a click on the desktop, a
+    // click in another window, ⌥⌫ and then Escape.
+    const auto closeEveryWay = [&](test::PasteTarget& target, const std::string& pasted) {
+        ASSERT_TRUE(clickIcon());
+        ASSERT_TRUE(openedWindow());
+        ASSERT_TRUE(xdotool({"key", "Return"}));
+        EXPECT_TRUE(waitUntil([&] { return test::readFile(target.output) == pasted; }))
+            << "received: " << test::readFile(target.output);
+        ASSERT_TRUE(closed());
+
+        ASSERT_TRUE(clickIcon());
+        ASSERT_TRUE(openedWindow()) << "after a paste";
+        ASSERT_TRUE(xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil(closed));
+
+        // At once, as a person who closed it by mistake would.
+        ASSERT_TRUE(clickIcon());
+        ASSERT_TRUE(openedWindow()) << "after Escape";
+        ASSERT_TRUE(xdotool({"mousemove", "40", "1000", "click", "1"})); // the desktop
+        EXPECT_TRUE(waitUntil(closed)) << "a click on the desktop";
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(icon.x()), QString::number(icon.y())}));
+
+        ASSERT_TRUE(clickIcon());
+        ASSERT_TRUE(openedWindow()) << "after a click on the desktop";
+        ASSERT_TRUE(xdotool({"mousemove", "--window", target.windowID, "5", "5", "click", "1"}));
+        EXPECT_TRUE(waitUntil(closed)) << "a click in another window";
+
+        ASSERT_TRUE(clickIcon());
+        ASSERT_TRUE(openedWindow()) << "after a click in another window";
+        ASSERT_TRUE(xdotool({"key", "alt+BackSpace"}));
+        ASSERT_TRUE(waitUntil([&] { return listed().size() == stored().size(); }));
+        ASSERT_TRUE(xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil(closed));
+    };
+
+    test::PasteTarget first = test::startPasteTarget(workspace, home.path(), "Editor");
+    closeEveryWay(first, "four");
+    ASSERT_EQ(stored(), (std::vector<std::string>{"three", "two", "one"})) << "⌥⌫ deleted the pasted item";
+    first.process.reset(); // the program is closed, and started again
+    test::PasteTarget second = test::startPasteTarget(workspace, home.path(), "Editor again");
+    closeEveryWay(second, "three");
+    EXPECT_EQ(test::readFile(first.output), "four");
+}
+
+// The picker, opened with its shortcut, pastes into the process that was in front: after the one
+// it pasted into has gone, into a new process of the same program.
+TEST_F(HistoryWindowDesktopTest, ThePickerPastesIntoANewProcessOfTheProgramThatWasInFront)
+{
+    add("plain words", 2);
+    add("name\tage\nAnn\t31", 1);
+    const auto openPicker = [&] {
+        EXPECT_TRUE(xdotool({"key", "ctrl+alt+v"}));
+        return waitUntil([&] {
+            return app.pickerPanel() && app.pickerPanel()->window() &&
+                   app.pickerPanel()->window()->isActiveWindow();
+        });
+    };
+    const auto pickerClosed = [&] { return !app.pickerPanel()->window(); };
+
+    test::PasteTarget first = test::startPasteTarget(workspace, home.path(), "Editor");
+    ASSERT_TRUE(openPicker());
+    ASSERT_TRUE(xdotool({"key", "2"}));
+    EXPECT_TRUE(waitUntil([&] { return test::readFile(first.output) == "plain words"; }))
+        << "received: " << test::readFile(first.output);
+
+    first.process.reset();
+    test::PasteTarget second = test::startPasteTarget(workspace, home.path(), "Editor again");
+    // 1, Return, and M on the table (the second row): each arrives in the new process.
+    const std::vector<std::pair<QStringList, std::string>> choices{
+        {{"1"}, "plain words"},
+        {{"Return"}, "plain wordsplain words"},
+        {{"Down", "m"}, "plain wordsplain words| name | age |"},
+    };
+    for (const auto& [keys, received] : choices) {
+        ASSERT_TRUE(openPicker()) << keys.join(' ').toStdString();
+        ASSERT_TRUE(xdotool(QStringList{"key"} + keys));
+        EXPECT_TRUE(waitUntil(pickerClosed));
+        // The line edit keeps the first line of a table.
+        EXPECT_TRUE(waitUntil([&] { return test::readFile(second.output).rfind(received, 0) == 0; }))
+            << keys.join(' ').toStdString() << " received: " << test::readFile(second.output);
+    }
 }
 
 TEST_F(HistoryWindowDesktopTest, OptionDeleteDeletesAndCopiesAndOtherProcessesChangesAppearWhileItIsOpen)

@@ -171,7 +171,10 @@ PasteTarget startPasteTarget(Workspace& workspace, const std::filesystem::path& 
         testHelper("paste-target"), QStringList{"--title", QString::fromStdString(title), "--output",
                                                 QString::fromStdString(target.output.string())} +
                                         options);
-    EXPECT_TRUE(target.process->waitForLine("ready")) << target.process->standardError();
+    const auto ready = target.process->waitForLine("ready ");
+    EXPECT_TRUE(ready) << target.process->standardError();
+    if (ready)
+        target.windowID = QString::fromStdString(ready->substr(6));
     EXPECT_TRUE(waitUntil([&] {
         target.app = workspace.frontmostApplication();
         return target.app && target.app->processIdentifier() == target.process->pid();

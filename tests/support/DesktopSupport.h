@@ -71,6 +71,7 @@ struct PasteTarget {
     std::unique_ptr<ChildProcess> process;
     std::filesystem::path output;
     std::shared_ptr<RunningApplication> app; // as the workspace sees it once it is in front
+    QString windowID;                        // its X window, in decimal, for xdotool
 };
 // Starts one titled `title`, writing to <folder>/<title>.txt, and waits until it is in front.
 // `options` are more of paste-target's options (--rich, --text TEXT).

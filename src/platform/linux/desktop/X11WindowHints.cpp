@@ -1,7 +1,6 @@
 #include "platform/linux/desktop/X11WindowHints.h"
 
 #include "platform/linux/desktop/X11Connection.h"
-#include "platform/linux/desktop/X11UserTime.h"
 
 namespace brimla {
 namespace {
@@ -53,7 +52,7 @@ void keepOnAllDesktopsOutOfTaskbar(std::uintptr_t id)
     x11.flush();
 }
 
-void requestActivation(std::uintptr_t id)
+void requestActivation(std::uintptr_t id, std::uint32_t userTime)
 {
     X11Connection& x11 = hintsConnection();
     if (!x11.isValid())
@@ -65,7 +64,7 @@ void requestActivation(std::uintptr_t id)
     event.window = window;
     event.type = x11.atom("_NET_ACTIVE_WINDOW");
     event.data.data32[0] = 2; // source: a pager or tool
-    event.data.data32[1] = lastUserInputTime();
+    event.data.data32[1] = userTime;
     xcb_send_event(x11.connection(), 0, x11.rootWindow(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
