@@ -229,7 +229,7 @@ TEST_F(PickerDesktopTest, OptionJPastesTheTableTheAIServerReturned)
     EXPECT_EQ(provider.requests()[0].header("x-api-key"), "sk-test");
 }
 
-TEST_F(PickerDesktopTest, EscapeAndAClickInAnotherWindowCloseItAndLeaveTheClipboard)
+TEST_F(PickerDesktopTest, EscapeAndAClickOutsideCloseItAndLeaveTheClipboard)
 {
     addText("older", 2);
     addText("newer", 1);
@@ -251,6 +251,15 @@ TEST_F(PickerDesktopTest, EscapeAndAClickInAnotherWindowCloseItAndLeaveTheClipbo
     const std::string id = editorWindow.substr(0, editorWindow.find('\n'));
     ASSERT_EQ(xdotool({"mousemove", "--window", id, "5", "5", "click", "1"}), 0);
     EXPECT_TRUE(waitUntil([&] { return !panel.window(); }));
+
+    // Clicks that move no focus: on the desktop, and on the tray's panel at the top right.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const QPoint place : {QPoint(40, screen.bottom() - 40), QPoint(screen.right() - 150, 8)}) {
+        ASSERT_TRUE(show(300, 200, target.app));
+        ASSERT_EQ(xdotool({"mousemove", std::to_string(place.x()), std::to_string(place.y()), "click", "1"}),
+                  0);
+        EXPECT_TRUE(waitUntil([&] { return !panel.window(); })) << place.x() << "," << place.y();
+    }
 
     test::spin(0.3);
     EXPECT_EQ(clipboardText(), "what was there");
