@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 
 namespace brimla {
 namespace {
@@ -57,8 +58,16 @@ KeyablePanel::KeyablePanel(double height)
     // Decided before the native window is made, which is when its visual (with alpha or without)
     // is chosen. Each showing makes a new panel, so a compositor started or stopped meanwhile is
     // followed.
-    setAttribute(Qt::WA_TranslucentBackground, compositorRunning());
-    setFixedSize(static_cast<int>(picker_layout::panelWidth), static_cast<int>(height));
+    const bool translucent = compositorRunning();
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    // Where the window can be see-through it also holds the shadow around the panel; the panel
+    // itself is the surface inside.
+    const int margin = translucent ? shadowMargin : 0;
+    setFixedSize(static_cast<int>(picker_layout::panelWidth) + 2 * margin,
+                 static_cast<int>(height) + 2 * margin);
+    m_surface = new QWidget(this);
+    m_surface->setGeometry(margin, margin, static_cast<int>(picker_layout::panelWidth),
+                           static_cast<int>(height));
     setWindowTitle(QStringLiteral("Brimla Clipboard picker"));
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -76,13 +85,28 @@ void KeyablePanel::paintEvent(QPaintEvent*)
     QPen pen(Palette::border().resolve(palette()));
     pen.setWidthF(1.0);
     if (testAttribute(Qt::WA_TranslucentBackground)) {
-        // A material: the palette's window colour, slightly see-through, on a rounded outline; the
-        // compositor draws the shadow.
+        // A soft shadow, a little lower than the panel, fading out over the margin; then the
+        // material: the palette's window colour, slightly see-through, on a rounded outline.
+        const QRectF panel = QRectF(m_surface->geometry());
+        QPainterPath outline;
+        outline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        painter.save();
+        painter.setClipPath(outside.subtracted(outline)); // under the material, nothing darkens it
+        painter.setPen(Qt::NoPen);
+        for (int ring = shadowMargin; ring >= 1; --ring) {
+            const double fade = 1.0 - double(ring) / shadowMargin;
+            painter.setBrush(QColor(0, 0, 0, static_cast<int>(std::lround(12 * fade * fade))));
+            const QRectF spread = panel.adjusted(-ring, -ring + 3, ring, ring + 3);
+            painter.drawRoundedRect(spread, cornerRadius + ring, cornerRadius + ring);
+        }
+        painter.restore();
         QColor material = palette().color(QPalette::Window);
         material.setAlphaF(materialAlpha);
         painter.setPen(pen);
         painter.setBrush(material);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+        painter.drawPath(outline);
         return;
     }
     // Without a compositor nothing under the window shows through: opaque in the palette's window
@@ -183,7 +207,9 @@ void PickerPanel::present(const PickerContent& content, Point origin, PickerEven
 {
     close();
     build(content, events);
-    m_window->move(static_cast<int>(origin.x), static_cast<int>(origin.y));
+    const QPoint panelOffset = m_window->surface()->pos(); // the shadow's margin
+    m_window->move(static_cast<int>(origin.x) - panelOffset.x(),
+                   static_cast<int>(origin.y) - panelOffset.y());
     m_window->show();
     m_window->raise();
     m_window->setFocus();
@@ -235,8 +261,8 @@ void PickerPanel::watchClicksOutside()
         if (!window || !window->events)
             return;
         const qreal scale = window->devicePixelRatioF();
-        const QRect frame = window->frameGeometry();
-        const QRectF inServerPixels(QPointF(frame.topLeft()) * scale, QSizeF(frame.size()) * scale);
+        const QRect panel = window->panelGeometry(); // a click in the shadow is one outside
+        const QRectF inServerPixels(QPointF(panel.topLeft()) * scale, QSizeF(panel.size()) * scale);
         if (inServerPixels.contains(QPointF(x, y)))
             return;
         // Reported after this event is done, since the answer closes the panel.
@@ -252,7 +278,7 @@ void PickerPanel::build(const PickerContent& content, PickerEvents& events)
     using namespace picker_layout;
     m_window = new KeyablePanel(content.height);
     m_window->events = &events;
-    KeyablePanel* window = m_window.data();
+    QWidget* window = m_window->surface(); // what is laid out below is placed on the panel itself
     const int height = static_cast<int>(content.height);
 
     // Rows from the top, 8 below the edge.

@@ -27,6 +27,7 @@ class KeyablePanel final : public QWidget {
 public:
     static constexpr double cornerRadius = 12;
     static constexpr float materialAlpha = 0.94f; // of the window colour, where a compositor runs
+    static constexpr int shadowMargin = 16;       // around the panel, where a compositor runs
 
     explicit KeyablePanel(double height);
 
@@ -36,11 +37,19 @@ public:
     bool closesOnFocusLoss = false;
     void lostFocus();
 
+    // The panel's own area, inside the shadow's margin: its rows, chips and detail line go there.
+    QWidget* surface() const { return m_surface; }
+    // That area on the screen.
+    QRect panelGeometry() const { return QRect(mapToGlobal(m_surface->pos()), m_surface->size()); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* m_surface = nullptr;
 };
 
 // The panel the controller shows (the Qt PickerView): builds the rows, chips and detail line from

@@ -308,7 +308,10 @@ TEST_F(PickerDesktopTest, ScreenshotsInLightAndDark)
         }
         QWidget* window = show(200, 100, nullptr);
         ASSERT_TRUE(window);
-        ASSERT_EQ(window->height(), 349);
+        // The panel itself; with a compositor the window holds its shadow around it too.
+        QWidget* surface = qobject_cast<KeyablePanel*>(window)->surface();
+        ASSERT_EQ(surface->height(), 349);
+        EXPECT_EQ(window->height() - surface->height(), composited ? 2 * KeyablePanel::shadowMargin : 0);
         // The conversion lands and the image row gets its thumbnail.
         ASSERT_TRUE(waitUntil([&] { return controller.landed(PickerTarget::item(0)).has_value(); }));
         const auto rows = window->findChildren<PickerRow*>();
@@ -317,7 +320,7 @@ TEST_F(PickerDesktopTest, ScreenshotsInLightAndDark)
         const auto chips = window->findChildren<ChipView*>();
         ASSERT_EQ(chips.size(), 9);
         for (const ChipView* chip : chips)
-            EXPECT_LE(chip->geometry().right(), window->width() - 10) << chip->geometry().right();
+            EXPECT_LE(chip->geometry().right(), surface->width() - 10) << chip->geometry().right();
         ASSERT_TRUE(waitUntil([&] {
             return panel.thumbnails().find(QString::fromStdString(newest()[3].id.toString())).has_value();
         }));
@@ -328,12 +331,13 @@ TEST_F(PickerDesktopTest, ScreenshotsInLightAndDark)
         const auto grab = [&](const std::string& name) {
             window->repaint();
             test::spin(0.1);
-            const QRect around = window->geometry().adjusted(-24, -24, 24, 24);
+            const QRect panelArea(surface->mapToGlobal(QPoint(0, 0)), surface->size());
+            const QRect around = panelArea.adjusted(-24, -24, 24, 24);
             const QImage wide = window->screen()
                                     ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
                                     .toImage();
             EXPECT_TRUE(wide.save(QString::fromStdString((artifacts / name).string())));
-            return wide.copy(QRect(QPoint(24, 24), window->size()));
+            return wide.copy(QRect(QPoint(24, 24), surface->size()));
         };
         const QPoint margin(2, window->height() / 2); // left of the rows, inside the border
         // A compositor shows the panel a little after it is drawn: the picture is taken again until
@@ -356,11 +360,11 @@ TEST_F(PickerDesktopTest, ScreenshotsInLightAndDark)
         };
         const std::string suffix = composited ? "-composited.png" : ".png";
         const QImage light = grabShown("picker-light" + suffix, original);
-        const QImage ownLight = window->grab().toImage();
+        const QImage ownLight = window->grab(surface->geometry()).toImage();
         QApplication::setPalette(dark);
         test::spin(0.2);
         const QImage darkShot = grabShown("picker-dark" + suffix, dark);
-        const QImage ownDark = window->grab().toImage();
+        const QImage ownDark = window->grab(surface->geometry()).toImage();
         QApplication::setPalette(original);
 
         // The highlighted first row takes the highlight colour of each appearance.
@@ -372,7 +376,15 @@ TEST_F(PickerDesktopTest, ScreenshotsInLightAndDark)
              {std::tuple(light, ownLight, original), std::tuple(darkShot, ownDark, dark)}) {
             const QColor corner = shot.pixelColor(0, 0);
             if (composited) {
-                EXPECT_EQ(own.pixelColor(0, 0).alpha(), 0);
+                EXPECT_LT(own.pixelColor(0, 0).alpha(), 100); // outside the rounded corner: a faint shadow
+                // Below the panel, its shadow darkens the desktop; further down, the desktop shows.
+                const QImage below =
+                    window->screen()
+                        ->grabWindow(0, window->geometry().center().x(),
+                                     window->geometry().bottom() - KeyablePanel::shadowMargin + 3, 1,
+                                     KeyablePanel::shadowMargin + 20)
+                        .toImage();
+                EXPECT_LT(below.pixelColor(0, 0).blue(), below.pixelColor(0, below.height() - 1).blue() - 10);
                 EXPECT_NEAR(own.pixelColor(margin).alpha(), 240, 1);
                 EXPECT_GT(corner.blue(), corner.red() + 40) << corner.name().toStdString();
             } else {
