@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,17 @@ QFont HUDWindow::labelFont()
     font.setPointSizeF(14);
     font.setWeight(QFont::Medium);
     return font;
+}
+
+int HUDWindow::shadowMarginNow() const
+{
+    return testAttribute(Qt::WA_TranslucentBackground) ? shadowMargin : 0;
+}
+
+QRect HUDWindow::panelGeometry() const
+{
+    const int margin = shadowMarginNow();
+    return geometry().adjusted(margin, margin, -margin, -margin);
 }
 
 void HUDWindow::matchCompositor()
@@ -97,9 +109,12 @@ HUDSurface::PanelID HUDWindow::present(const HUDPanel& panel)
     m_panel = panel;
     m_shown = ++m_lastID;
     matchCompositor();
-    setGeometry(static_cast<int>(std::lround(panel.frame.x)), static_cast<int>(std::lround(panel.frame.y)),
-                static_cast<int>(std::lround(panel.frame.width)),
-                static_cast<int>(std::lround(panel.frame.height)));
+    // Where the window can be see-through it also holds the panel's shadow, around the panel.
+    const int margin = shadowMarginNow();
+    setGeometry(static_cast<int>(std::lround(panel.frame.x)) - margin,
+                static_cast<int>(std::lround(panel.frame.y)) - margin,
+                static_cast<int>(std::lround(panel.frame.width)) + 2 * margin,
+                static_cast<int>(std::lround(panel.frame.height)) + 2 * margin);
     setWindowOpacity(0.0);
     show();
     raise();
@@ -140,10 +155,27 @@ void HUDWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const int margin = shadowMarginNow();
+    painter.translate(margin, margin); // the panel's own coordinates, inside the shadow's margin
     if (testAttribute(Qt::WA_TranslucentBackground)) {
+        const QRectF panel(0, 0, width() - 2 * margin, height() - 2 * margin);
+        QPainterPath outline;
+        outline.addRoundedRect(panel, m_panel.cornerRadius, m_panel.cornerRadius);
+        QPainterPath outside;
+        outside.addRect(panel.adjusted(-margin, -margin, margin, margin));
+        painter.save();
+        painter.setClipPath(outside.subtracted(outline)); // the see-through panel is not darkened
+        painter.setPen(Qt::NoPen);
+        for (int ring = margin; ring >= 1; --ring) {
+            const double fade = 1.0 - double(ring) / margin;
+            painter.setBrush(QColor(0, 0, 0, static_cast<int>(std::lround(14 * fade * fade))));
+            painter.drawRoundedRect(panel.adjusted(-ring, -ring + 2, ring, ring + 2),
+                                    m_panel.cornerRadius + ring, m_panel.cornerRadius + ring);
+        }
+        painter.restore();
         painter.setPen(Qt::NoPen);
         painter.setBrush(toQColor(m_panel.background));
-        painter.drawRoundedRect(QRectF(rect()), m_panel.cornerRadius, m_panel.cornerRadius);
+        painter.drawPath(outline);
     } else {
         // Without a compositor nothing under the window shows through: the background is drawn
         // opaque, and square, since corners left out would show this window's own pixels.

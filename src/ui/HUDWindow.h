@@ -27,6 +27,11 @@ public:
     void animateAlpha(PanelID panel, double alpha, double seconds, std::function<void()> completion) override;
     void orderOut(PanelID panel) override;
 
+    // Around the panel where a compositor runs, for its shadow.
+    static constexpr int shadowMargin = 12;
+    // The panel's area on the screen, inside the shadow's margin.
+    QRect panelGeometry() const;
+
     // The panel last presented.
     const HUDPanel& panel() const { return m_panel; }
     // The label font: the system font, medium weight, 14 points.
@@ -38,6 +43,7 @@ protected:
 private:
     // Translucent when a compositor runs now, opaque otherwise.
     void matchCompositor();
+    int shadowMarginNow() const;
     void finishAnimation();
 
     HUDPanel m_panel;

@@ -114,12 +114,18 @@ TEST_F(HUDScreenshotTest, NormalAndErrorMessagesAreDrawnNearTheBottomOfTheScreen
         QImage shot;
         const auto edge = [&shot] { return shot.pixelColor(4, shot.height() / 2); };
         EXPECT_TRUE(waitUntil([&] {
-            shot = test::screenshot(window, c.artifact);
+            // The saved picture shows the shadow too; what is checked is the panel itself.
+            const QRect panelArea = window.panelGeometry().translated(-window.geometry().topLeft());
+            shot = test::screenshot(window, c.artifact).copy(panelArea);
             return edgeColourIsRight(edge()) &&
                    hasWhitePixel(shot, QRect(16, 8, shot.width() - 32, shot.height() - 16));
         })) << edge().name().toStdString();
 
-        const QRect frame = window.geometry();
+        const QRect frame = window.panelGeometry();
+        EXPECT_EQ(window.geometry(), frame.adjusted(-HUDWindow::shadowMargin * c.composited,
+                                                    -HUDWindow::shadowMargin * c.composited,
+                                                    HUDWindow::shadowMargin * c.composited,
+                                                    HUDWindow::shadowMargin * c.composited));
         const QRect visible = window.screen()->availableGeometry();
         EXPECT_NEAR(frame.center().x(), visible.center().x(), 1);
         EXPECT_EQ(frame.y() + frame.height(), visible.y() + visible.height() - 80);
@@ -128,10 +134,11 @@ TEST_F(HUDScreenshotTest, NormalAndErrorMessagesAreDrawnNearTheBottomOfTheScreen
                                       static_cast<int>(std::ceil(label.height())) + 16));
 
         // The corner: the white backdrop shows through a rounded one; a square one is the panel's.
-        const QImage own = window.grab().toImage();
+        const QImage own =
+            window.grab(window.panelGeometry().translated(-window.geometry().topLeft())).toImage();
         const QColor corner = shot.pixelColor(0, 0);
         if (c.composited) {
-            EXPECT_EQ(own.pixelColor(0, 0).alpha(), 0);
+            EXPECT_LT(own.pixelColor(0, 0).alpha(), 100); // outside the rounded corner: a faint shadow
             EXPECT_NEAR(own.pixelColor(4, own.height() / 2).alpha(), c.isError ? 255 : 217, 1);
             EXPECT_GT(corner.green(), 150) << corner.name().toStdString();
         } else {
