@@ -21,9 +21,11 @@ packages=(
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-nor
   # the private desktop of scripts/desktop-session.sh and the X clients desktop tests drive
   xvfb openbox trayer dbus-x11 gnome-keyring libsecret-tools xdotool xclip xterm x11-utils x11-xkb-utils
+  fonts-dejavu-core imagemagick procps
   # a compositing manager, started by the tests of translucent windows
   xcompmgr
-  fonts-dejavu-core imagemagick procps
+  # an X server with two screens side by side (Xvfb gives Qt one): Xorg's dummy driver and xrandr
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # the Debian package (scripts/package.sh: dpkg-shlibdeps, and file, which CPack uses to find the
   # programs) and the checks of its desktop entry and icon
   dpkg-dev file desktop-file-utils librsvg2-bin

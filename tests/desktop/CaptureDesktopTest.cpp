@@ -4,6 +4,7 @@
 #include "desktop/RunningAppTest.h"
 #include "platform/linux/ocr/X11ScreenReader.h"
 #include "support/DesktopSupport.h"
+#include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/TextAccuracy.h"
@@ -186,6 +187,101 @@ bool isMapped(const QWidget& widget)
 {
     const auto info = test::runAndRead("xwininfo", {"-id", QString::number(widget.winId())});
     return info && info->find("IsViewable") != std::string::npos;
+}
+
+// Two screens side by side: an X server of its own (Xvfb gives Qt only one screen), with the dummy
+// video driver's second output turned on to the right of the first. The capture reads the screen
+// under the pointer, the second one, where another program shows the text.
+class TwoScreenCaptureDesktopTest : public test::RunningAppTest {
+protected:
+    void SetUp() override
+    {
+        const auto config = home / "xorg.conf";
+        test::writeFile(config,
+                        "Section \"Device\"\n Identifier \"dummy\"\n Driver \"dummy\"\n VideoRam 64000\n"
+                        "EndSection\n"
+                        "Section \"Monitor\"\n Identifier \"monitor\"\n HorizSync 5.0 - 1000.0\n"
+                        " VertRefresh 5.0 - 200.0\nEndSection\n"
+                        "Section \"Screen\"\n Identifier \"screen\"\n Device \"dummy\"\n"
+                        " Monitor \"monitor\"\n DefaultDepth 24\n"
+                        " SubSection \"Display\"\n  Depth 24\n  Virtual 2304 1024\n EndSubSection\n"
+                        "EndSection\n"
+                        "Section \"ServerFlags\"\n Option \"AutoAddDevices\" \"false\"\nEndSection\n");
+        server = std::make_unique<ChildProcess>(
+            "Xorg", QStringList{"-displayfd", "1", "-config", QString::fromStdString(config.string()),
+                                "-noreset", "-nolisten", "tcp", "-logfile",
+                                QString::fromStdString((home / "xorg.log").string())});
+        const auto number = server->waitForLine("", 20);
+        ASSERT_TRUE(number && !number->empty()) << server->standardError();
+        display = ":" + QString::fromStdString(*number);
+        environment["DISPLAY"] = display;
+        ASSERT_TRUE(run("xrandr", {"--output", "DUMMY0", "--mode", "1280x1024", "--pos", "0x0"}));
+        ASSERT_TRUE(run("xrandr", {"--addmode", "DUMMY1", "1024x768"}));
+        ASSERT_TRUE(run("xrandr", {"--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0"}));
+    }
+
+    std::optional<std::string> run(const QString& program, QStringList arguments)
+    {
+        arguments.prepend(program);
+        arguments.prepend("DISPLAY=" + display);
+        return test::runAndRead("env", arguments);
+    }
+    // The sizes of the application's windows on screen, as test::visibleWindowSizes gives them.
+    std::vector<std::string> visibleWindows(qint64 pid)
+    {
+        std::vector<std::string> sizes;
+        std::istringstream ids(
+            run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).value_or(""));
+        for (std::string id; ids >> id;) {
+            const std::string geometry =
+                run("xdotool", {"getwindowgeometry", QString::fromStdString(id)}).value_or("");
+            const auto at = geometry.find("Geometry: ");
+            if (at != std::string::npos)
+                sizes.push_back(geometry.substr(at + 10, geometry.find('\n', at) - at - 10));
+        }
+        return sizes;
+    }
+
+    std::unique_ptr<ChildProcess> server;
+    QString display;
+};
+
+TEST_F(TwoScreenCaptureDesktopTest, ReadsTheRegionOnTheScreenUnderThePointer)
+{
+    const std::string line = "Pack my box with five dozen liquor jugs.";
+    ChildProcess textWindow(test::testHelper("text-window"),
+                            {"--at", "1400,200", "--pixel-size", "16", QString::fromStdString(line)},
+                            {{"DISPLAY", display}});
+    const auto ready = textWindow.waitForLine("ready");
+    ASSERT_TRUE(ready) << textWindow.standardError();
+    int x = 0, y = 0, width = 0, height = 0;
+    std::istringstream(ready->substr(6)) >> x >> y >> width >> height;
+    ASSERT_GT(x, 1280) << *ready << ": the text is on the second screen";
+
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
+        << app->standardError();
+    ASSERT_TRUE(run("xdotool", {"mousemove", "1600", "600"}));
+    ChildProcess request(QString::fromStdString(test::builtProgram("src/brimla-clipboard")), {"--capture"},
+                         environment);
+    ASSERT_EQ(request.waitForExit(10), 0) << request.standardError();
+    // The overlay covers the second screen, not the first.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto sizes = visibleWindows(app->pid());
+        return std::count(sizes.begin(), sizes.end(), "1024x768") == 1;
+    })) << app->standardError();
+    const auto sizes = visibleWindows(app->pid());
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), "1280x1024"), 0);
+
+    run("xdotool", {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
+    run("xdotool", {"mousemove", QString::number(x + width / 2), QString::number(y + height / 2)});
+    run("xdotool", {"mousemove", QString::number(x + width), QString::number(y + height), "mouseup", "1"});
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "OCR result: "); }, 15)) << app->standardError();
+    const std::string read = run("xclip", {"-o", "-selection", "clipboard"}).value_or("");
+    EXPECT_GE(test::characterAccuracy(line, read), 0.95) << read << app->standardError();
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(10), 0);
 }
 
 // The screen reader in this process: its own windows are not in the picture, and come back.

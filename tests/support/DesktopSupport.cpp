@@ -187,7 +187,10 @@ QImage screenshot(QWidget& widget, const std::string& artifactName)
     widget.repaint();
     const QRect frame = widget.geometry();
     const QImage image =
-        widget.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        widget.screen()
+            ->grabWindow(0, frame.x() - widget.screen()->geometry().x(),
+                         frame.y() - widget.screen()->geometry().y(), frame.width(), frame.height())
+            .toImage();
     const std::filesystem::path artifacts = builtProgram("artifacts");
     std::filesystem::create_directories(artifacts);
     EXPECT_TRUE(image.save(QString::fromStdString((artifacts / artifactName).string())));

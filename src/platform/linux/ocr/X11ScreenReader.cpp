@@ -42,8 +42,10 @@ QList<QPointer<QWindow>> ownWindowsOn(QScreen* screen)
 
 Result<OCRImage, ScreenReadError> grab(QScreen* screen)
 {
+    // Of the whole desktop (window 0), the place is counted from the screen's own corner: a screen
+    // right of or below another would otherwise be read from beyond the desktop.
     const QRect area = screen->geometry();
-    const QPixmap pixmap = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QPixmap pixmap = screen->grabWindow(0, 0, 0, area.width(), area.height());
     if (pixmap.isNull())
         return ScreenReadError{ScreenReadError::Kind::failed,
                                "the X server gave no picture of the screen " + screen->name().toStdString()};
