@@ -220,26 +220,9 @@ protected:
         ASSERT_TRUE(run("xrandr", {"--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0"}));
     }
 
-    std::optional<std::string> run(const QString& program, QStringList arguments)
+    std::optional<std::string> run(const QString& program, const QStringList& arguments)
     {
-        arguments.prepend(program);
-        arguments.prepend("DISPLAY=" + display);
-        return test::runAndRead("env", arguments);
-    }
-    // The sizes of the application's windows on screen, as test::visibleWindowSizes gives them.
-    std::vector<std::string> visibleWindows(qint64 pid)
-    {
-        std::vector<std::string> sizes;
-        std::istringstream ids(
-            run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).value_or(""));
-        for (std::string id; ids >> id;) {
-            const std::string geometry =
-                run("xdotool", {"getwindowgeometry", QString::fromStdString(id)}).value_or("");
-            const auto at = geometry.find("Geometry: ");
-            if (at != std::string::npos)
-                sizes.push_back(geometry.substr(at + 10, geometry.find('\n', at) - at - 10));
-        }
-        return sizes;
+        return test::runOnDisplay(display, program, arguments);
     }
 
     std::unique_ptr<ChildProcess> server;
@@ -267,10 +250,10 @@ TEST_F(TwoScreenCaptureDesktopTest, ReadsTheRegionOnTheScreenUnderThePointer)
     ASSERT_EQ(request.waitForExit(10), 0) << request.standardError();
     // The overlay covers the second screen, not the first.
     ASSERT_TRUE(waitUntil([&] {
-        const auto sizes = visibleWindows(app->pid());
+        const auto sizes = test::visibleWindowSizes(app->pid(), display);
         return std::count(sizes.begin(), sizes.end(), "1024x768") == 1;
     })) << app->standardError();
-    const auto sizes = visibleWindows(app->pid());
+    const auto sizes = test::visibleWindowSizes(app->pid(), display);
     EXPECT_EQ(std::count(sizes.begin(), sizes.end(), "1280x1024"), 0);
 
     run("xdotool", {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});

@@ -28,17 +28,15 @@ protected:
         environment["DISPLAY"] = display;
     }
 
-    // A program run to its end on this test's display.
-    bool run(const QString& program, QStringList arguments)
+    bool run(const QString& program, const QStringList& arguments)
     {
-        arguments.prepend(program);
-        arguments.prepend("DISPLAY=" + display);
-        return test::runAndRead("env", arguments).has_value();
+        return test::runOnDisplay(display, program, arguments).has_value();
     }
     std::size_t pickersOnScreen(ChildProcess& app)
     {
-        const auto ids = test::runAndRead("env", {"DISPLAY=" + display, "xdotool", "search", "--onlyvisible",
-                                                  "--name", "picker", "--pid", QString::number(app.pid())});
+        const auto ids = test::runOnDisplay(
+            display, "xdotool",
+            {"search", "--onlyvisible", "--name", "picker", "--pid", QString::number(app.pid())});
         return ids ? static_cast<std::size_t>(std::count(ids->begin(), ids->end(), '\n')) : 0;
     }
     std::size_t count(ChildProcess& app, const std::string& what)

@@ -35,14 +35,24 @@ void spin(double seconds)
     waitUntil([] { return false; }, seconds);
 }
 
-std::vector<std::string> visibleWindowSizes(qint64 pid)
+std::optional<std::string> runOnDisplay(const QString& display, const QString& program, QStringList arguments)
+{
+    if (display.isEmpty())
+        return runAndRead(program, arguments);
+    arguments.prepend(program);
+    arguments.prepend("DISPLAY=" + display);
+    return runAndRead("env", arguments);
+}
+
+std::vector<std::string> visibleWindowSizes(qint64 pid, const QString& display)
 {
     std::vector<std::string> sizes;
     std::istringstream ids(
-        runAndRead("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).value_or(""));
+        runOnDisplay(display, "xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+            .value_or(""));
     for (std::string id; ids >> id;) {
         const std::string geometry =
-            runAndRead("xdotool", {"getwindowgeometry", QString::fromStdString(id)}).value_or("");
+            runOnDisplay(display, "xdotool", {"getwindowgeometry", QString::fromStdString(id)}).value_or("");
         const auto at = geometry.find("Geometry: ");
         if (at != std::string::npos)
             sizes.push_back(geometry.substr(at + 10, geometry.find('\n', at) - at - 10));

@@ -32,7 +32,8 @@ void spin(double seconds);
 QString testHelper(const QString& name);
 
 // The sizes of a process's windows on screen, "WIDTHxHEIGHT" each, sorted (a tray icon's too).
-std::vector<std::string> visibleWindowSizes(qint64 pid);
+// On another X server than the session's when `display` is given (":N").
+std::vector<std::string> visibleWindowSizes(qint64 pid, const QString& display = {});
 // How many of them are as large as the screen: the capture overlay.
 std::size_t screenSizedWindows(qint64 pid);
 
@@ -62,8 +63,11 @@ private:
 };
 
 // Runs a program to its end while the event loop runs; its standard output, or none on failure.
+// runOnDisplay runs it on another X server (":N"; the session's when empty).
 std::optional<std::string> runAndRead(const QString& program, const QStringList& arguments,
                                       double seconds = 10.0);
+std::optional<std::string> runOnDisplay(const QString& display, const QString& program,
+                                        QStringList arguments);
 
 // A paste-target window: another X client, with a text field that writes what is pasted into it
 // to `output`.
