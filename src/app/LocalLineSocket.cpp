@@ -1,6 +1,7 @@
 #include "app/LocalLineSocket.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -70,14 +71,33 @@ bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
 
 } // namespace
 
+namespace {
+
+// Whether the peer at the other end of a connected socket runs as this process's user.
+bool isSameUser(int fd)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && size == sizeof credentials &&
+           credentials.uid == geteuid();
+}
+
+} // namespace
+
 struct LocalLineServer::Peer {
     int fd = -1;
     std::string received;
     QSocketNotifier* notifier = nullptr;
+    QTimer* idleTimer = nullptr;
 };
 
 LocalLineServer::LocalLineServer(LineHandler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler))
+    : LocalLineServer(std::move(handler), Limits{}, parent)
+{
+}
+
+LocalLineServer::LocalLineServer(LineHandler handler, Limits limits, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)), m_limits(limits)
 {
 }
 
@@ -86,6 +106,7 @@ LocalLineServer::~LocalLineServer()
     // Each notifier before its descriptor, which it must not outlive.
     for (const std::unique_ptr<Peer>& peer : m_peers) {
         delete peer->notifier;
+        delete peer->idleTimer;
         close(peer->fd);
     }
     delete m_notifier;
@@ -131,7 +152,7 @@ Status LocalLineServer::listen(const std::string& path)
         return error;
     }
     rmdir(folder.c_str());
-    if (::listen(listening, SOMAXCONN) != 0)
+    if (::listen(listening, static_cast<int>(m_limits.connections)) != 0)
         return Error{systemError("listen")};
 
     m_socket = listening;
@@ -147,30 +168,28 @@ void LocalLineServer::acceptPeers()
         const int fd = accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return; // EAGAIN: none left; anything else: the peer gave up before it was taken
+        if (!isSameUser(fd)) {
+            close(fd);
+            continue;
+        }
+        // The newest connection is the likeliest to be a launch waiting for its answer.
+        if (m_peers.size() >= m_limits.connections)
+            drop(*m_peers.front());
         auto peer = std::make_unique<Peer>();
         peer->fd = fd;
-        peer->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         Peer* reading = peer.get();
+        peer->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(peer->notifier, &QSocketNotifier::activated, this, [this, reading] { readFrom(*reading); });
+        peer->idleTimer = new QTimer(this);
+        peer->idleTimer->setSingleShot(true);
+        connect(peer->idleTimer, &QTimer::timeout, this, [this, reading] { drop(*reading); });
+        peer->idleTimer->start(m_limits.idle);
         m_peers.push_back(std::move(peer));
     }
 }
 
 void LocalLineServer::readFrom(Peer& peer)
 {
-    bool ended = false;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = recv(peer.fd, buffer, sizeof buffer, 0);
-        if (count > 0) {
-            peer.received.append(buffer, static_cast<std::size_t>(count));
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        ended = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
-    }
     const int fd = peer.fd;
     const Answer answer = [fd](std::string_view line) {
         std::string text(line);
@@ -178,21 +197,43 @@ void LocalLineServer::readFrom(Peer& peer)
         // A few bytes into an empty socket buffer; a peer that has gone just misses them.
         send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     };
-    std::size_t lineEnd;
-    while ((lineEnd = peer.received.find('\n')) != std::string::npos) {
-        const std::string line(trimmed(std::string_view(peer.received).substr(0, lineEnd)));
-        peer.received.erase(0, lineEnd + 1);
-        m_handler(line, answer);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = recv(peer.fd, buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (count <= 0) {
+            drop(peer);
+            return;
+        }
+        peer.received.append(buffer, static_cast<std::size_t>(count));
+        std::size_t lineEnd;
+        while ((lineEnd = peer.received.find('\n')) != std::string::npos) {
+            if (lineEnd > m_limits.lineLength)
+                break;
+            const std::string line(trimmed(std::string_view(peer.received).substr(0, lineEnd)));
+            peer.received.erase(0, lineEnd + 1);
+            peer.idleTimer->start(m_limits.idle);
+            m_handler(line, answer);
+        }
+        // No request is this long: whatever sends it is not a launch of this program.
+        if (peer.received.size() > m_limits.lineLength) {
+            drop(peer);
+            return;
+        }
     }
-    if (ended)
-        drop(peer);
 }
 
 void LocalLineServer::drop(Peer& peer)
 {
-    // Called from the notifier's own signal: it is deleted once that has returned.
+    // Possibly called from the notifier's or the timer's own signal: they are deleted once that
+    // has returned.
     peer.notifier->setEnabled(false);
     peer.notifier->deleteLater();
+    peer.idleTimer->stop();
+    peer.idleTimer->deleteLater();
     close(peer.fd);
     std::erase_if(m_peers, [&peer](const std::unique_ptr<Peer>& each) { return each.get() == &peer; });
 }

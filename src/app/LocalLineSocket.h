@@ -23,13 +23,24 @@ namespace brimla {
 // peer sends (without its line feed, and without white space at either end) goes to the handler,
 // which may answer that peer with a line of its own. A line still incomplete when its peer closes
 // is dropped.
+//
+// Only processes of this user are served, and none can tie the server up: a peer is closed when a
+// line grows past the limit or it stays silent too long, and when the limit of open connections is
+// reached the one that has waited longest is closed for the newcomer.
 class LocalLineServer final : public QObject {
 public:
     // Writes `line` and a line feed back to the peer that sent the line being handled.
     using Answer = std::function<void(std::string_view line)>;
     using LineHandler = std::function<void(const std::string& line, const Answer& answer)>;
 
+    struct Limits {
+        std::size_t lineLength = 4096;        // bytes of one line, without its line feed
+        std::size_t connections = 16;         // open at once, and waiting in the listen queue
+        std::chrono::milliseconds idle{5000}; // from connecting or the last line to the next line
+    };
+
     explicit LocalLineServer(LineHandler handler, QObject* parent = nullptr);
+    LocalLineServer(LineHandler handler, Limits limits, QObject* parent = nullptr);
     // Closes the connections and the socket; the socket's file stays (the next listen replaces it).
     ~LocalLineServer() override;
     LocalLineServer(const LocalLineServer&) = delete;
@@ -45,6 +56,7 @@ private:
     void drop(Peer& peer);
 
     LineHandler m_handler;
+    Limits m_limits;
     int m_socket = -1;
     QSocketNotifier* m_notifier = nullptr;
     std::vector<std::unique_ptr<Peer>> m_peers;

@@ -9,11 +9,15 @@
 #include "support/TempDir.h"
 #include "support/TestSession.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace brimla {
@@ -44,6 +48,20 @@ std::optional<long> xcbReaderWakeUps(qint64 pid)
 bool mapsLibrary(qint64 pid, const std::string& name)
 {
     return test::readFile("/proc/" + std::to_string(pid) + "/maps").find("/" + name) != std::string::npos;
+}
+
+// A client connected to the Unix-domain socket at the path, or -1.
+int connectTo(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 using AppDesktopTest = test::RunningAppTest;
@@ -283,6 +301,62 @@ TEST_F(AppDesktopTest, RegistersItsShortcutsAndRunsActionsAskedForFromOutside)
         &std::free);
     EXPECT_EQ(refused, nullptr);
     xcb_disconnect(other);
+}
+
+TEST_F(AppDesktopTest, KeepsRecordingAndAnsweringWhileItsSocketIsFloodedAndHeldOpen)
+{
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
+        << app->standardError();
+    std::string socketPath;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "runtime")) {
+        if (entry.path().extension() == ".socket")
+            socketPath = entry.path().string();
+    }
+    ASSERT_FALSE(socketPath.empty());
+
+    // 200 connections that say nothing, and one that sends 10 MB without a line feed.
+    std::vector<int> idle;
+    for (int each = 0; each < 200; ++each)
+        idle.push_back(connectTo(socketPath));
+    EXPECT_EQ(std::count(idle.begin(), idle.end(), -1), 0);
+    const int flooding = connectTo(socketPath);
+    const std::string flood(10 * 1024 * 1024, 'x');
+    std::size_t sent = 0;
+    while (sent < flood.size()) {
+        const ssize_t count = send(flooding, flood.data() + sent, flood.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0)
+            break;
+        sent += static_cast<std::size_t>(count);
+    }
+    close(flooding);
+    EXPECT_LT(sent, flood.size());
+
+    ChildProcess xclip("xclip", {"-quiet", "-selection", "clipboard"});
+    xclip.writeToInput("copied while the socket was flooded");
+    ASSERT_TRUE(waitUntil([&] { return history().size() == 1; }, 5));
+    EXPECT_EQ(history()[0]["title"], "copied while the socket was flooded");
+
+    ChildProcess client(QString::fromStdString(test::builtProgram("src/brimla-clipboard")), {"--history"},
+                        environment);
+    EXPECT_EQ(client.waitForExit(10), 0) << client.standardError();
+    EXPECT_TRUE(waitUntil([&] { return logged(*app, "Showing the history window"); }))
+        << app->standardError();
+
+    // The silent ones are let go.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(idle.begin(), idle.end(), [](int fd) {
+                char byte;
+                return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+            });
+        },
+        15));
+    for (const int fd : idle)
+        close(fd);
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(10), 0);
 }
 
 // libcurl, libsecret and their chains of TLS, Kerberos and GIO libraries, libxml2 and stb stay out
