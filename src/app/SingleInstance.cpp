@@ -19,10 +19,29 @@ const Logger& instanceLog()
     return logger;
 }
 
+// The display a DISPLAY value names, as "host:number": the screen is left out (all screens of a
+// display share its clipboard), and "unix" as the host or the protocol is the local display, as is
+// no host at all. Another host, "localhost" too, is a display of its own.
+QString canonicalDisplay(QString display)
+{
+    if (display.startsWith(QLatin1String("unix/")))
+        display.remove(0, 5);
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return display;
+    QString host = display.left(colon);
+    if (host == QLatin1String("unix"))
+        host.clear();
+    QString number = display.mid(colon + 1);
+    if (const qsizetype dot = number.indexOf(QLatin1Char('.')); dot >= 0)
+        number.truncate(dot);
+    return host + QLatin1Char(':') + number;
+}
+
 // Per user (the runtime folder is the user's own) and per display (each has its own clipboard).
 QString instanceBaseName()
 {
-    QString display = QString::fromLocal8Bit(std::getenv("DISPLAY"));
+    QString display = canonicalDisplay(QString::fromLocal8Bit(std::getenv("DISPLAY")));
     display.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char(':'), QLatin1Char('_'));
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const QString folder = runtime && *runtime
