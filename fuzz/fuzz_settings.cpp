@@ -1,9 +1,9 @@
 // The settings file reader: a JSON file of any content, read as the application and the
 // command-line tool read it (typed reads of the keys they use, data values from base64), then
-// one change written back over it, which keeps the entries this version cannot read.
+// one change written back over it, which keeps the entries this version cannot read (and keeps a
+// file that is not a JSON object beside the new one).
 
 #include "FuzzSupport.h"
-
 #include "platform/linux/files/JSONFileSettings.h"
 #include "shortcuts/ShortcutStore.h"
 
@@ -54,5 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ShortcutStore::load(settings, shortcut_key::ocr, default_shortcut::ocr);
     if (settings.setValue("translationTargetLanguage", std::string("Norwegian")))
         settings.string("translationTargetLanguage");
+    // A file that was not a JSON object has been kept beside the new one; keep none of them.
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.folder)) {
+        if (entry.path().filename().string().starts_with("settings.json.broken-"))
+            std::filesystem::remove(entry.path());
+    }
     return 0;
 }

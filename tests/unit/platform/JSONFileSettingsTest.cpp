@@ -5,11 +5,13 @@
 #include "support/Files.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <pwd.h>
@@ -64,6 +66,16 @@ protected:
 
     JSON fileContents(const fs::path& file) const { return JSON::parse(test::readFile(file)); }
     JSON fileContents() const { return fileContents(m_file); }
+    // The files a broken settings file was kept in.
+    std::set<fs::path> setAsideFiles() const
+    {
+        std::set<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(m_file.parent_path())) {
+            if (entry.path().filename().string().starts_with("settings.json.broken-"))
+                files.insert(entry.path());
+        }
+        return files;
+    }
 };
 
 TEST_F(JSONFileSettingsTest, everyValueTypeRoundTripsThroughTheFile)
@@ -161,9 +173,19 @@ TEST_F(JSONFileSettingsTest, corruptFileReadsAsEmptyAndIsReplacedOnlyByTheNextWr
         EXPECT_TRUE(settings.removeValue("absent"));
         EXPECT_EQ(test::readFile(m_file), corrupt);
 
+        const std::set<fs::path> asideBefore = setAsideFiles();
         ASSERT_TRUE(settings.setValue("fresh", true));
         EXPECT_EQ(fileContents(), (JSON{{"fresh", true}}));
         EXPECT_EQ(settings.integer("truncated"), 7);
+
+        // What it held is kept beside it, under a name of its own, and the log says where.
+        std::set<fs::path> kept;
+        std::ranges::set_difference(setAsideFiles(), asideBefore, std::inserter(kept, kept.end()));
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(test::readFile(*kept.begin()), corrupt);
+        EXPECT_TRUE(std::ranges::any_of(log.lines(), [&](const test::CapturingLogSink::Line& line) {
+            return line.message.find(kept.begin()->string()) != std::string::npos;
+        }));
     }
 }
 

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace brimla {
 
@@ -124,6 +126,29 @@ LoadedFile loadFile(const std::filesystem::path& file)
     loaded.document = std::move(document);
     loaded.result = LoadResult::loaded;
     return loaded;
+}
+
+// Keeps the file as it is under a name of its own beside it ("settings.json.broken-<UTC time>"), so
+// that replacing it loses nothing a person may want back; the name, or none when it could not be
+// kept.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        std::filesystem::path aside = file.string() + ".broken-" + stamp;
+        if (attempt > 1)
+            aside += "-" + std::to_string(attempt);
+        // A second name for the same file: the settings file itself stays until it is replaced.
+        if (link(file.c_str(), aside.c_str()) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::map<std::string, SettingValue, std::less<>> valuesFrom(const JSON& document)
@@ -242,6 +267,16 @@ Status JSONFileSettings::writeChange(std::string_view key, const std::optional<S
     } catch (const JSON::exception& error) {
         // A string that is not UTF-8 cannot be written as JSON.
         return failed("cannot store \"" + keyText + "\": " + error.what());
+    }
+
+    if (current.result == LoadResult::corrupt) {
+        const std::optional<std::filesystem::path> aside = setAside(m_file);
+        if (!aside) {
+            return failed("cannot keep a copy of " + m_file.string() + " (" + std::strerror(errno) +
+                          "), so it is not overwritten");
+        }
+        settingsLog().error("%s is replaced by a new file; what it held is kept in %s", m_file.c_str(),
+                            aside->c_str());
     }
 
     ReplacedFile written = replaceWhole(m_file, text);
