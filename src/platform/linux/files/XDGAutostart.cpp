@@ -10,12 +10,13 @@
 namespace brimla {
 namespace {
 
-// The Exec key's program, quoted as the desktop entry format asks, so that a path with blanks or
-// quotes starts that program and nothing else.
+// The Exec key's program, quoted as the desktop entry format asks, so that a path with blanks,
+// quotes or any other reserved character starts that program and nothing else.
 std::string quotedForExec(const std::string& program)
 {
     std::string quoted = "\"";
-    // A character the quoting escapes takes a backslash, which the string value escapes again.
+    // A character the quoting escapes takes a backslash, which the string value escapes again; the
+    // string value escapes line breaks and tabs, which would otherwise end the entry's line.
     for (const char c : program) {
         if (c == '\\')
             quoted += "\\\\\\\\";
@@ -23,6 +24,12 @@ std::string quotedForExec(const std::string& program)
             quoted += std::string("\\\\") + c;
         else if (c == '%')
             quoted += "%%"; // a field code otherwise
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (c == '\r')
+            quoted += "\\r";
         else
             quoted += c;
     }
@@ -38,9 +45,19 @@ XDGAutostart::XDGAutostart(std::filesystem::path configHome, std::filesystem::pa
 
 std::filesystem::path XDGAutostart::runningProgram()
 {
+    return programNamedBy("/proc/self/exe");
+}
+
+std::filesystem::path XDGAutostart::programNamedBy(const std::filesystem::path& executableLink)
+{
     std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path("brimla-clipboard") : program;
+    std::string program = std::filesystem::read_symlink(executableLink, error).string();
+    if (error)
+        return "brimla-clipboard";
+    constexpr std::string_view deletedMark = " (deleted)";
+    if (program.ends_with(deletedMark))
+        program.resize(program.size() - deletedMark.size());
+    return program;
 }
 
 bool XDGAutostart::isEnabled() const

@@ -16,6 +16,10 @@ public:
     explicit XDGAutostart(std::filesystem::path configHome, std::filesystem::path program = runningProgram());
 
     static std::filesystem::path runningProgram();
+    // The program file a process's "/proc/<pid>/exe" link names. A file replaced since the process
+    // started, as an upgrade does, is named with " (deleted)" after its path; that path holds the
+    // program's new version, so it is what is given.
+    static std::filesystem::path programNamedBy(const std::filesystem::path& executableLink);
     const std::filesystem::path& entryFile() const { return m_entry; }
 
     bool isEnabled() const override;
