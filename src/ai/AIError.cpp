@@ -38,6 +38,18 @@ std::string AIError::description() const
     return "Unexpected response";
 }
 
+std::string boundedForLog(std::string_view description)
+{
+    if (description.size() <= maxLogBytes)
+        return std::string(description);
+    std::size_t end = maxLogBytes;
+    // Back to the first byte of a UTF-8 sequence, so that no character is cut in two.
+    while (end > 0 && (static_cast<unsigned char>(description[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(description.substr(0, end)) + "\u2026 (" + std::to_string(description.size()) +
+           " bytes)";
+}
+
 std::string AIFailure::description() const
 {
     if (const AIError* error = aiError())

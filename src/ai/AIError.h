@@ -4,6 +4,7 @@
 #include "base/Result.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -68,6 +69,11 @@ public:
 private:
     std::variant<AIError, TransportError> m_error;
 };
+
+// At most the first `maxLogBytes` of a failure's description, cut between characters: a provider's
+// error text, read from its answer, can be of any length.
+inline constexpr std::size_t maxLogBytes = 2048;
+std::string boundedForLog(std::string_view description);
 
 // The value of an AI operation or its failure.
 template <typename T> using AIResult = Result<T, AIFailure>;

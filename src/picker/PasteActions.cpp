@@ -194,7 +194,7 @@ void PasteActions::translatePaste(std::string text, std::shared_ptr<RunningAppli
                                return;
                            if (!translated) {
                                const std::string why = translated.error().description();
-                               pasteLog().error("Translation failed: %s", why.c_str());
+                               pasteLog().error("Translation failed: %s", boundedForLog(why).c_str());
                                m_services.hud.show("Translation failed: " + why, true, true);
                                return;
                            }
@@ -224,7 +224,7 @@ void PasteActions::aiConvertPaste(std::optional<ClipboardSnapshot> snapshot, Con
                                return;
                            if (!converted) {
                                const std::string why = description(converted.error());
-                               pasteLog().error("AI structuring failed: %s", why.c_str());
+                               pasteLog().error("AI structuring failed: %s", boundedForLog(why).c_str());
                                m_services.hud.show("AI structuring failed: " + why, true, true);
                                return;
                            }

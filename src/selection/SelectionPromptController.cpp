@@ -206,7 +206,7 @@ void SelectionPromptController::answered(const std::shared_ptr<RunningApplicatio
 
 void SelectionPromptController::fail(const std::string& description)
 {
-    selectionLog().error("Selection prompt failed: %s", description.c_str());
+    selectionLog().error("Selection prompt failed: %s", boundedForLog(description).c_str());
     m_services.hud.show("AI failed: " + description, true, true);
     m_running = false;
 }

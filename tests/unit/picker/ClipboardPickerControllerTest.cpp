@@ -535,5 +535,27 @@ TEST_F(PickerAITest, TranslationPastesTheAnswerOrTellsWhyNot)
     EXPECT_EQ(log.lines()[0].level, LogLevel::error);
 }
 
+TEST_F(PickerAITest, AProvidersLongErrorTextIsLoggedCutToItsStart)
+{
+    secrets.put("anthropicAPIKey", "sk-test");
+    // After the "x", two-byte characters: one straddles the cut.
+    std::string longText = "x";
+    for (int each = 0; each < 50000; ++each)
+        longText += "\u00E9";
+    const nlohmann::json body{{"error", {{"message", longText}}}};
+    transport.setReply(test::jsonResponse(500, body.dump()));
+    test::CapturingLogSink log;
+    showThree(true);
+    controller.handleKey(digit2, true, false);
+    settle();
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& logged = log.lines()[0].message;
+    const std::string prefix = "Translation failed: HTTP 500: x";
+    EXPECT_EQ(logged.rfind(prefix, 0), 0u) << logged.substr(0, 80);
+    EXPECT_LE(logged.size(), std::string("Translation failed: ").size() + maxLogBytes + 40);
+    // Whole characters only, and the cut is said.
+    EXPECT_NE(logged.find("\u00E9\u2026 ("), std::string::npos);
+}
+
 } // namespace
 } // namespace brimla
