@@ -63,11 +63,7 @@ void SelectionPromptController::trigger()
     // The provider and model come from the settings file; the key from the secret store, which may
     // wait for the user to unlock it, so it is read on the runner. The run counts from here, so a
     // second press meanwhile is turned away like one during the request.
-    AIConfig::Selection selection;
-    if (std::optional<std::string> raw = m_services.settings.string(AIConfig::providerKey))
-        selection.provider = aiProviderFromRaw(*raw).value_or(AIProvider::anthropic);
-    selection.model = AIConfig::model(selection.provider, m_services.settings);
-    selection.visionModel = AIConfig::visionModel(selection.provider, selection.model);
+    AIConfig::Selection selection = AIConfig::chosen(m_services.settings);
     m_running = true;
     Keychain& keychain = m_services.keychain;
     m_services.aiRunner.run([this, guard = m_lifetime.guard(), &keychain, target = std::move(target),
