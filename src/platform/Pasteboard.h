@@ -21,7 +21,7 @@ class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
 
-    // A number that changes on every write by any process, this one included.
+    // A number that goes up by one on every write by any process, this one included.
     virtual long changeCount() const = 0;
     // The type identifiers now on the pasteboard; none when it cannot be read.
     virtual std::optional<std::vector<std::string>> types() const = 0;

@@ -133,12 +133,18 @@ void SelectionPromptController::pollForCopy(long changeCountBefore,
             return;
         }
         std::optional<std::string> text;
+        // A copy that never came left the clipboard as it was: nothing to put back. One change
+        // is the synthetic copy; more mean the user copied meanwhile, and that copy stays.
+        const bool onlyTheSyntheticCopy = pasteboard.changeCount() == changeCountBefore + 1;
         if (copied)
             text = pasteboard.string(pasteboard_type::string);
-        restoreItems(*snapshot, pasteboard);
-        // Neither the copied selection nor the restored clipboard becomes a history item.
+        if (onlyTheSyntheticCopy)
+            restoreItems(*snapshot, pasteboard);
+        // Neither the copied selection nor the restored clipboard becomes a history item; a newer
+        // copy of the user's does.
         if (m_monitor) {
-            m_monitor->setLastChangeCount(pasteboard.changeCount());
+            if (onlyTheSyntheticCopy)
+                m_monitor->setLastChangeCount(pasteboard.changeCount());
             m_monitor->suppressNextChange = false;
         }
         then(unlessBlank(std::move(text)));

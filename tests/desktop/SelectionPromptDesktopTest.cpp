@@ -206,8 +206,8 @@ TEST_F(SelectionPromptDesktopTest, APressWhileTheModelIsAnsweringOnlySaysItIsSti
 }
 
 // Nothing is selected in the window in front, which ignores the copy keys; PRIMARY holds text
-// another application selected. The clipboard, offered by a third process in three types, is put
-// back byte for byte, and the history gains nothing.
+// another application selected. The clipboard, offered by a third process in three types, is left
+// with that process, byte for byte, and the history gains nothing.
 TEST_F(SelectionPromptDesktopTest, NothingSelectedLeavesTheClipboardAsItWasInEveryType)
 {
     QImage image(6, 4, QImage::Format_RGB32);
@@ -231,8 +231,8 @@ TEST_F(SelectionPromptDesktopTest, NothingSelectedLeavesTheClipboardAsItWasInEve
     xdotool({"key", "ctrl+alt+a"});
     ASSERT_TRUE(waitUntil([&] { return hud.shown("Select some text first"); }));
     EXPECT_FALSE(controller.isRunning());
-    // What is offered now is this process's copy of it.
-    EXPECT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
+    // Nothing was copied, so nothing was put back: the clipboard is still the other process's.
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
     EXPECT_EQ(selection("clipboard"), "Kept as it was");
     EXPECT_EQ(selection("clipboard", "text/html"), html);
     EXPECT_EQ(selection("clipboard", "image/png"), png.toStdString());
