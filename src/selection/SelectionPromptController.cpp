@@ -111,6 +111,12 @@ void SelectionPromptController::copySelection(TextHandler then)
 {
     const long changeCountBefore = m_services.pasteboard.changeCount();
     auto snapshot = std::make_shared<const std::vector<PasteboardItem>>(snapshotItems(m_services.pasteboard));
+    if (!m_services.pasteboard.itemsReadInFull()) {
+        // What could not be read could not be put back after the copy: nothing is touched.
+        m_running = false;
+        m_services.hud.show(std::string(slowClipboardMessage), true, true);
+        return;
+    }
     if (m_monitor)
         m_monitor->suppressNextChange = true;
     pressCommandC();

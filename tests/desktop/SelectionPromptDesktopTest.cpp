@@ -242,6 +242,27 @@ TEST_F(SelectionPromptDesktopTest, NothingSelectedLeavesTheClipboardAsItWasInEve
     EXPECT_EQ(test::readFile(target.output), "");
 }
 
+// The clipboard's owner lists its types and never sends them: read in full it cannot be, so the
+// copy keys are never pressed and the clipboard stays that owner's.
+TEST_F(SelectionPromptDesktopTest, AClipboardTooSlowToReadIsLeftWithItsOwner)
+{
+    ChildProcess owner(test::testHelper("hostile-owner"), {"silent-data", "--targets", "3"});
+    ASSERT_TRUE(owner.waitForLine("owning")) << owner.standardError();
+    test::PasteTarget target =
+        test::startPasteTarget(workspace, dir.path(), "Target", {"--text", "make it shout"});
+    selectAll("make it shout");
+    ChildProcess elsewhere("xclip", {"-quiet", "-selection", "primary"});
+    elsewhere.writeToInput("selected in another application");
+    ASSERT_TRUE(waitUntil([&] { return selection("primary") == "selected in another application"; }));
+
+    xdotool({"key", "ctrl+alt+a"});
+    ASSERT_TRUE(waitUntil([&] { return hud.shown("The clipboard is too slow to read; try again"); }));
+    EXPECT_FALSE(controller.isRunning());
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
+    EXPECT_TRUE(provider.requests().empty());
+    EXPECT_EQ(test::readFile(target.output), "make it shout");
+}
+
 // The window in front has text selected, but PRIMARY went to another application since: the copy
 // keys fetch the selection, posted while the user still holds the shortcut. Neither the copy nor
 // the clipboard put back becomes a history item; the answer does.

@@ -310,6 +310,25 @@ TEST_F(SelectionPromptTest, ANewerCopyOfTheUsersIsNeverOverwritten)
     EXPECT_EQ(history.front(), "the user's newer copy");
 }
 
+// The clipboard's owner is too slow to read in full: copying over it would lose it, so nothing is
+// copied and the run ends with a message.
+TEST_F(SelectionPromptTest, AClipboardTooSlowToReadIsNeverCopiedOver)
+{
+    pasteboard.writeTextFromOtherApp("old text");
+    pasteboard.setItemsTooSlow(true);
+    const long changesBefore = pasteboard.changeCount();
+    controller.trigger();
+    readKey();
+    EXPECT_TRUE(keys.postedChords().empty());
+    EXPECT_EQ(messages(),
+              (std::vector<Message>{{"The clipboard is too slow to read; try again", true, true}}));
+    EXPECT_FALSE(controller.isRunning());
+    settle();
+    EXPECT_EQ(pasteboard.changeCount(), changesBefore);
+    EXPECT_EQ(pasteboard.string(type::string), "old text");
+    EXPECT_TRUE(transport.requests().empty());
+}
+
 TEST_F(SelectionPromptTest, FailuresAreShownLoggedAndEndTheRun)
 {
     struct Case {
