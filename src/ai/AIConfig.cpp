@@ -6,14 +6,20 @@
 
 namespace brimla {
 
-AIConfig::Selection AIConfig::current(const UserSettings& settings, Keychain& keychain)
+AIConfig::Selection AIConfig::chosen(const UserSettings& settings)
 {
     Selection selection;
     if (std::optional<std::string> raw = settings.string(providerKey))
         selection.provider = aiProviderFromRaw(*raw).value_or(AIProvider::anthropic);
     selection.model = model(selection.provider, settings);
-    selection.apiKey = keychain.get(keychainAccount(selection.provider));
     selection.visionModel = visionModel(selection.provider, selection.model);
+    return selection;
+}
+
+AIConfig::Selection AIConfig::current(const UserSettings& settings, Keychain& keychain)
+{
+    Selection selection = chosen(settings);
+    selection.apiKey = keychain.get(keychainAccount(selection.provider));
     return selection;
 }
 

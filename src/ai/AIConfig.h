@@ -28,7 +28,11 @@ public:
         bool operator==(const Selection&) const = default;
     };
 
-    // The chosen provider (Anthropic when none or an unknown one is stored), its models and key.
+    // The chosen provider (Anthropic when none or an unknown one is stored) and its models, from
+    // the settings alone: the key is left empty. Never blocks, so the main thread may call it.
+    static Selection chosen(const UserSettings& settings);
+    // As chosen(), with the provider's key read from the keychain. The read can block while the
+    // keyring asks for its password: never on the main thread.
     static Selection current(const UserSettings& settings, Keychain& keychain);
     // The provider's text model: the stored id trimmed, or the default when it is blank.
     static std::string model(AIProvider provider, const UserSettings& settings);

@@ -2,6 +2,7 @@
 
 #include "ai/AIClient.h"
 #include "ai/ImagePrep.h"
+#include "ai/Keychain.h"
 #include "base/Text.h"
 
 namespace brimla {
@@ -47,10 +48,13 @@ void convertWithAI(ClipboardSnapshot snapshot, ConvertFlow::Format format, const
                    Keychain& keychain, AIClient& client, MainQueue& resultQueue,
                    std::function<void(AIConversionResult)> completion)
 {
-    AIConfig::Selection selection = AIConfig::current(settings, keychain);
+    // The provider is read here; its key on the worker, since the keyring may block.
+    AIConfig::Selection selection = AIConfig::chosen(settings);
     client.workers().run<AIConversionResult>(
         resultQueue,
-        [&client, snapshot = std::move(snapshot), format, selection = std::move(selection)] {
+        [&client, &keychain, snapshot = std::move(snapshot), format,
+         selection = std::move(selection)]() mutable {
+            selection.apiKey = keychain.get(keychainAccount(selection.provider));
             return convertWithAI(snapshot, format, selection, client);
         },
         std::move(completion));

@@ -25,7 +25,7 @@ using AIConversionResult = AIStructurerResult<ConvertFlow::Rendered>;
 AIConversionResult convertWithAI(const ClipboardSnapshot& snapshot, ConvertFlow::Format format,
                                  const AIConfig::Selection& selection, AIClient& client);
 
-// Reads the chosen provider and its key now, then prepares the image and asks the model on the
+// Reads the chosen provider now, then its key, prepares the image and asks the model on the
 // client's worker threads; `completion` runs on `resultQueue` with the output and its status text.
 void convertWithAI(ClipboardSnapshot snapshot, ConvertFlow::Format format, const UserSettings& settings,
                    Keychain& keychain, AIClient& client, MainQueue& resultQueue,

@@ -149,11 +149,7 @@ void PasteActions::withAPIKey(std::string progress, Handoff handoff,
 {
     // Provider and models come from the settings file, read here; the key from the secret store,
     // which may ask the user to unlock it, so it is read on a worker. A missing key is not cached.
-    AIConfig::Selection selection;
-    if (std::optional<std::string> raw = m_services.settings.string(AIConfig::providerKey))
-        selection.provider = aiProviderFromRaw(*raw).value_or(AIProvider::anthropic);
-    selection.model = AIConfig::model(selection.provider, m_services.settings);
-    selection.visionModel = AIConfig::visionModel(selection.provider, selection.model);
+    AIConfig::Selection selection = AIConfig::chosen(m_services.settings);
     Keychain& keychain = m_services.keychain;
     m_services.aiRunner.run([this, guard = m_lifetime.guard(), &keychain, selection,
                              progress = std::move(progress), handoff = std::move(handoff),

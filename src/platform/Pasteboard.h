@@ -21,7 +21,7 @@ class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
 
-    // A number that changes on every write by any process, this one included.
+    // A number that goes up by one on every write by any process, this one included.
     virtual long changeCount() const = 0;
     // The type identifiers now on the pasteboard; none when it cannot be read.
     virtual std::optional<std::vector<std::string>> types() const = 0;
@@ -44,6 +44,9 @@ public:
     virtual std::vector<std::vector<std::string>> itemTypes() const = 0;
     // The bytes of one type of one item, as offered; none when they cannot be read.
     virtual std::optional<Bytes> itemData(std::size_t item, std::string_view type) const = 0;
+    // False when another application's items could not be read in full within the read's limit:
+    // itemData() then gives none of them, and the items cannot be put back as they were.
+    virtual bool itemsReadInFull() const { return true; }
     // Replaces what is on the pasteboard with these items, all at once, and changes the change count.
     // Where the pasteboard holds one item, the first is written.
     virtual Status writeItems(const std::vector<PasteboardItem>& items) = 0;

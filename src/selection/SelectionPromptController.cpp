@@ -63,11 +63,7 @@ void SelectionPromptController::trigger()
     // The provider and model come from the settings file; the key from the secret store, which may
     // wait for the user to unlock it, so it is read on the runner. The run counts from here, so a
     // second press meanwhile is turned away like one during the request.
-    AIConfig::Selection selection;
-    if (std::optional<std::string> raw = m_services.settings.string(AIConfig::providerKey))
-        selection.provider = aiProviderFromRaw(*raw).value_or(AIProvider::anthropic);
-    selection.model = AIConfig::model(selection.provider, m_services.settings);
-    selection.visionModel = AIConfig::visionModel(selection.provider, selection.model);
+    AIConfig::Selection selection = AIConfig::chosen(m_services.settings);
     m_running = true;
     Keychain& keychain = m_services.keychain;
     m_services.aiRunner.run([this, guard = m_lifetime.guard(), &keychain, target = std::move(target),
@@ -115,6 +111,12 @@ void SelectionPromptController::copySelection(TextHandler then)
 {
     const long changeCountBefore = m_services.pasteboard.changeCount();
     auto snapshot = std::make_shared<const std::vector<PasteboardItem>>(snapshotItems(m_services.pasteboard));
+    if (!m_services.pasteboard.itemsReadInFull()) {
+        // What could not be read could not be put back after the copy: nothing is touched.
+        m_running = false;
+        m_services.hud.show(std::string(slowClipboardMessage), true, true);
+        return;
+    }
     if (m_monitor)
         m_monitor->suppressNextChange = true;
     pressCommandC();
@@ -137,12 +139,18 @@ void SelectionPromptController::pollForCopy(long changeCountBefore,
             return;
         }
         std::optional<std::string> text;
+        // A copy that never came left the clipboard as it was: nothing to put back. One change
+        // is the synthetic copy; more mean the user copied meanwhile, and that copy stays.
+        const bool onlyTheSyntheticCopy = pasteboard.changeCount() == changeCountBefore + 1;
         if (copied)
             text = pasteboard.string(pasteboard_type::string);
-        restoreItems(*snapshot, pasteboard);
-        // Neither the copied selection nor the restored clipboard becomes a history item.
+        if (onlyTheSyntheticCopy)
+            restoreItems(*snapshot, pasteboard);
+        // Neither the copied selection nor the restored clipboard becomes a history item; a newer
+        // copy of the user's does.
         if (m_monitor) {
-            m_monitor->setLastChangeCount(pasteboard.changeCount());
+            if (onlyTheSyntheticCopy)
+                m_monitor->setLastChangeCount(pasteboard.changeCount());
             m_monitor->suppressNextChange = false;
         }
         then(unlessBlank(std::move(text)));

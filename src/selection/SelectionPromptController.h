@@ -65,6 +65,7 @@ public:
 
     static constexpr std::string_view stillWorkingMessage = "Still working on the last selection\u2026";
     static constexpr std::string_view noSelectionMessage = "Select some text first";
+    static constexpr std::string_view slowClipboardMessage = "The clipboard is too slow to read; try again";
     static constexpr std::string_view richMessage = "AI \u2192 rich text";
     static constexpr std::string_view plainMessage = "AI \u2192 text";
 
@@ -87,7 +88,8 @@ private:
     void readSelection(std::shared_ptr<RunningApplication> target, AIConfig::Selection selection);
     // The selected text as the application in front offers it; none when blank.
     std::optional<std::string> accessibilitySelection() const;
-    // The fallback: a synthetic copy, the clipboard put back as it was whatever happened.
+    // The fallback: a synthetic copy, with the clipboard read in full first and put back over that
+    // copy alone. A clipboard too slow to read ends the run with a message before anything is copied.
     void copySelection(TextHandler then);
     void pollForCopy(long changeCountBefore, std::shared_ptr<const std::vector<PasteboardItem>> snapshot,
                      int pollsDone, TextHandler then);

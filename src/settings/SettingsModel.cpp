@@ -245,7 +245,7 @@ void SettingsModel::setSecondaryLanguage(const std::string& language)
 
 AIProvider SettingsModel::provider() const
 {
-    return AIConfig::current(m_services.settings, m_services.keychain).provider;
+    return AIConfig::chosen(m_services.settings).provider;
 }
 
 void SettingsModel::setProvider(AIProvider chosen)

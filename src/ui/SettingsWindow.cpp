@@ -217,6 +217,7 @@ void SettingsWindow::build(const KeyboardLayout& layout)
     ai->addRow(QStringLiteral("Model id"), m_customModelRow);
     m_keyLabel = new QLabel(page);
     m_key = new QLineEdit(page);
+    m_key->setObjectName(QStringLiteral("apiKey"));
     m_key->setEchoMode(QLineEdit::Password);
     connect(m_key, &QLineEdit::editingFinished, this, [this] {
         if (m_key->text().toStdString() != m_model.apiKey())

@@ -1,15 +1,22 @@
 // The API keys in the Secret Service: LibsecretStore and Keychain against the gnome-keyring of
-// scripts/desktop-session.sh, with secret-tool as an independent reader.
+// scripts/desktop-session.sh, with secret-tool and the command-line tool as other processes.
 
+#include "ai/AIClient.h"
+#include "ai/ConvertWithAI.h"
 #include "ai/Keychain.h"
+#include "base/ManualMainQueue.h"
+#include "platform/fake/MemoryUserSettings.h"
 #include "platform/linux/secrets/LibsecretStore.h"
 #include "support/CapturingLogSink.h"
 #include "support/Process.h"
 #include "support/TestSession.h"
+#include "unit/ai/AITestSupport.h"
 
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace brimla {
@@ -102,6 +109,45 @@ TEST_F(SecretServiceDesktopTest, keychainKeepsTrimmedKeysAcrossProcesses)
 
     for (const auto& line : log.lines())
         EXPECT_THAT(line.message, Not(HasSubstr(key)));
+}
+
+// The key removed in Settings, then stored by `brimla ai key set`: the next AI action of the same
+// running keychain sends the new key, without a restart.
+TEST_F(SecretServiceDesktopTest, aKeyStoredByTheCommandLineToolIsUsedByTheNextAction)
+{
+    account = "anthropicAPIKey"; // the tool stores under the provider's own account
+    Keychain keychain(store);
+    keychain.set("sk-ant-before-Jd4", account);
+    ASSERT_EQ(keychain.get(account), "sk-ant-before-Jd4");
+    keychain.set("", account); // the field emptied in Settings
+    ASSERT_EQ(keychain.get(account), "");
+
+    const test::ProcessResult stored = test::runProcess(
+        {test::builtProgram("src/brimla"), "ai", "key", "set", "anthropic"}, "sk-ant-tool-Rf8\n");
+    ASSERT_EQ(stored.exitStatus, 0) << stored.err;
+
+    MemoryUserSettings settings; // Anthropic, its default model
+    test::RecordingHTTPTransport transport{test::jsonResponse(
+        200, R"({"content": [{"type": "text", "text": "{}"}], "stop_reason": "end_turn"})")};
+    AIClient client{transport, AIEndpoints::allAt("http://127.0.0.1:9")};
+    ManualClock clock;
+    ManualMainQueue queue{clock};
+    bool delivered = false;
+    convertWithAI({.text = "name: Ann"}, ConvertFlow::Format::json, settings, keychain, client, queue,
+                  [&](const AIConversionResult&) { delivered = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!delivered && std::chrono::steady_clock::now() < deadline) {
+        queue.runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(delivered);
+    const std::vector<HTTPRequest> requests = transport.requests();
+    ASSERT_EQ(requests.size(), 1u) << "no request: the action found no key";
+    std::string sentKey;
+    for (const auto& [name, value] : requests[0].headers)
+        if (name == "x-api-key")
+            sentKey = value;
+    EXPECT_EQ(sentKey, "sk-ant-tool-Rf8");
 }
 
 } // namespace

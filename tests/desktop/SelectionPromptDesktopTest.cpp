@@ -206,8 +206,8 @@ TEST_F(SelectionPromptDesktopTest, APressWhileTheModelIsAnsweringOnlySaysItIsSti
 }
 
 // Nothing is selected in the window in front, which ignores the copy keys; PRIMARY holds text
-// another application selected. The clipboard, offered by a third process in three types, is put
-// back byte for byte, and the history gains nothing.
+// another application selected. The clipboard, offered by a third process in three types, is left
+// with that process, byte for byte, and the history gains nothing.
 TEST_F(SelectionPromptDesktopTest, NothingSelectedLeavesTheClipboardAsItWasInEveryType)
 {
     QImage image(6, 4, QImage::Format_RGB32);
@@ -231,8 +231,8 @@ TEST_F(SelectionPromptDesktopTest, NothingSelectedLeavesTheClipboardAsItWasInEve
     xdotool({"key", "ctrl+alt+a"});
     ASSERT_TRUE(waitUntil([&] { return hud.shown("Select some text first"); }));
     EXPECT_FALSE(controller.isRunning());
-    // What is offered now is this process's copy of it.
-    EXPECT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
+    // Nothing was copied, so nothing was put back: the clipboard is still the other process's.
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
     EXPECT_EQ(selection("clipboard"), "Kept as it was");
     EXPECT_EQ(selection("clipboard", "text/html"), html);
     EXPECT_EQ(selection("clipboard", "image/png"), png.toStdString());
@@ -240,6 +240,27 @@ TEST_F(SelectionPromptDesktopTest, NothingSelectedLeavesTheClipboardAsItWasInEve
     EXPECT_EQ(history().size(), 1u);
     EXPECT_TRUE(provider.requests().empty());
     EXPECT_EQ(test::readFile(target.output), "");
+}
+
+// The clipboard's owner lists its types and never sends them: read in full it cannot be, so the
+// copy keys are never pressed and the clipboard stays that owner's.
+TEST_F(SelectionPromptDesktopTest, AClipboardTooSlowToReadIsLeftWithItsOwner)
+{
+    ChildProcess owner(test::testHelper("hostile-owner"), {"silent-data", "--targets", "3"});
+    ASSERT_TRUE(owner.waitForLine("owning")) << owner.standardError();
+    test::PasteTarget target =
+        test::startPasteTarget(workspace, dir.path(), "Target", {"--text", "make it shout"});
+    selectAll("make it shout");
+    ChildProcess elsewhere("xclip", {"-quiet", "-selection", "primary"});
+    elsewhere.writeToInput("selected in another application");
+    ASSERT_TRUE(waitUntil([&] { return selection("primary") == "selected in another application"; }));
+
+    xdotool({"key", "ctrl+alt+a"});
+    ASSERT_TRUE(waitUntil([&] { return hud.shown("The clipboard is too slow to read; try again"); }));
+    EXPECT_FALSE(controller.isRunning());
+    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
+    EXPECT_TRUE(provider.requests().empty());
+    EXPECT_EQ(test::readFile(target.output), "make it shout");
 }
 
 // The window in front has text selected, but PRIMARY went to another application since: the copy

@@ -23,8 +23,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace brimla {
 namespace {
@@ -38,8 +41,8 @@ void xdotool(const QStringList& arguments)
 
 class SettingsWindowDesktopTest : public ::testing::Test {
 protected:
-    // The window of a model whose version line links to `homepage` (none when empty).
-    std::unique_ptr<SettingsWindow> makeWindow(const std::string& homepage = {})
+    // The window of a model whose version line links to `homepage` (none when empty), presented.
+    std::unique_ptr<SettingsWindow> openWindow(const std::string& homepage = {})
     {
         models.push_back(std::make_unique<SettingsModel>(
             SettingsModel::Services{settings, keychain, aiClient, keyRunner, autostart, layout, queue},
@@ -49,6 +52,12 @@ protected:
         auto window = std::make_unique<SettingsWindow>(*models.back(), layout);
         window->setGeometry(20, 10, 560, 1000);
         window->present();
+        return window;
+    }
+    // As openWindow(), once the window has the focus.
+    std::unique_ptr<SettingsWindow> makeWindow(const std::string& homepage = {})
+    {
+        auto window = openWindow(homepage);
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
         return window;
     }
@@ -120,6 +129,29 @@ TEST_F(SettingsWindowDesktopTest, TheVersionLineLinksToTheWebPageOnlyWhenTheBuil
 
     const auto withoutPage = makeWindow();
     EXPECT_EQ(withoutPage->findChild<QLabel*>(QStringLiteral("homepageLink")), nullptr);
+}
+
+// A keyring that takes 2 s to answer (locked, asking for its password) never holds up the window:
+// it opens with the key field waiting, the main queue keeps running, and the key shows once read.
+TEST_F(SettingsWindowDesktopTest, ASlowKeyringNeverHoldsUpTheWindow)
+{
+    secrets.put("anthropicAPIKey", "sk-ant-slow-Hq3");
+    secrets.setAnswerDelay(std::chrono::seconds(2));
+    auto window = openWindow();
+    EXPECT_EQ(secrets.answeredLookupCount(), 0) << "opening the window waited for the keyring";
+    auto* key = window->findChild<QLineEdit*>(QStringLiteral("apiKey"));
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->text().isEmpty());
+    EXPECT_EQ(key->placeholderText(), QStringLiteral("Reading the keyring\u2026"));
+
+    std::optional<int> answeredWhenTheQueueRan;
+    queue.post([&] { answeredWhenTheQueueRan = secrets.answeredLookupCount(); });
+    ASSERT_TRUE(waitUntil([&] { return answeredWhenTheQueueRan.has_value(); }));
+    EXPECT_EQ(answeredWhenTheQueueRan, 0) << "the main queue waited for the keyring";
+
+    EXPECT_TRUE(waitUntil([&] { return key->text() == QStringLiteral("sk-ant-slow-Hq3"); }, 10));
+    EXPECT_TRUE(key->placeholderText().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
 }
 
 // After each recording the field shows the shortcut stored and held by the hotkey: a taken one

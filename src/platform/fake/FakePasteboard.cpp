@@ -100,7 +100,7 @@ std::vector<std::vector<std::string>> FakePasteboard::itemTypes() const
 std::optional<Bytes> FakePasteboard::itemData(std::size_t item, std::string_view type) const
 {
     const std::vector<Flavours> all = items();
-    if (item >= all.size() || type == m_unreadableType)
+    if (item >= all.size() || type == m_unreadableType || m_itemsTooSlow)
         return std::nullopt;
     for (const auto& [name, bytes] : all[item]) {
         if (name == type)

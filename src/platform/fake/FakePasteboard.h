@@ -38,6 +38,9 @@ public:
     void writeItemsFromOtherApp(const std::vector<Flavours>& items);
     // From now on the bytes of this type cannot be read (as from an owner that never answers).
     void setUnreadableType(std::string type) { m_unreadableType = std::move(type); }
+    // From now on the items are too slow to read: none of their bytes, and not read in full.
+    void setItemsTooSlow(bool tooSlow) { m_itemsTooSlow = tooSlow; }
+    bool itemsReadInFull() const override { return !m_itemsTooSlow; }
     // Every item now held: the flavours, then the further items.
     std::vector<Flavours> items() const;
     // Another application copies plain text.
@@ -58,6 +61,7 @@ private:
     std::vector<Flavours> m_furtherItems;
     std::string m_unreadableType;
     bool m_typesUnreadable = false;
+    bool m_itemsTooSlow = false;
     bool m_observable = true;
     std::function<void()> m_changeObserver;
     mutable int m_flavourReads = 0;

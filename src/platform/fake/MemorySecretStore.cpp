@@ -1,5 +1,7 @@
 #include "platform/fake/MemorySecretStore.h"
 
+#include <thread>
+
 namespace brimla {
 
 namespace {
@@ -8,8 +10,15 @@ const Error lockedStore{"the secret store is locked"};
 
 Result<std::optional<std::string>> MemorySecretStore::lookup(std::string_view account)
 {
+    std::chrono::milliseconds delay;
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_lookups;
+        delay = m_answerDelay;
+    }
+    std::this_thread::sleep_for(delay); // unlocked: the store's other calls are not held up
     const std::lock_guard lock(m_mutex);
-    ++m_lookups;
+    ++m_answered;
     if (m_failing)
         return lockedStore;
     if (auto it = m_secrets.find(account); it != m_secrets.end())
@@ -60,6 +69,18 @@ int MemorySecretStore::lookupCount() const
 {
     const std::lock_guard lock(m_mutex);
     return m_lookups;
+}
+
+void MemorySecretStore::setAnswerDelay(std::chrono::milliseconds delay)
+{
+    const std::lock_guard lock(m_mutex);
+    m_answerDelay = delay;
+}
+
+int MemorySecretStore::answeredLookupCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_answered;
 }
 
 } // namespace brimla

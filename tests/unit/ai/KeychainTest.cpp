@@ -2,8 +2,10 @@
 
 #include "platform/fake/MemorySecretStore.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 namespace brimla {
 namespace {
@@ -35,15 +37,16 @@ TEST_F(KeychainTest, setStoresTheTrimmedKeyAndCachesIt)
     EXPECT_EQ(keychain.get("anthropicAPIKey"), "sk-ant-new");
 }
 
-TEST_F(KeychainTest, blankKeyDeletesAndIsKnownToBeAbsent)
+TEST_F(KeychainTest, blankKeyDeletesAndTheStoreIsAskedAgain)
 {
     keychain.set("AIza-key", "geminiAPIKey");
     keychain.set(" \n ", "geminiAPIKey");
     EXPECT_EQ(store.peek("geminiAPIKey"), std::nullopt);
-    // Another program's key appearing later is not seen: the cache says there is none.
-    store.put("geminiAPIKey", "AIza-elsewhere");
     EXPECT_EQ(keychain.get("geminiAPIKey"), "");
-    EXPECT_EQ(store.lookupCount(), 0);
+    // Another program's key stored later (the command-line tool) is seen at the next read.
+    store.put("geminiAPIKey", "AIza-elsewhere");
+    EXPECT_EQ(keychain.get("geminiAPIKey"), "AIza-elsewhere");
+    EXPECT_EQ(store.lookupCount(), 2);
 }
 
 TEST_F(KeychainTest, absentOrFailedReadsAreNotCached)
@@ -74,6 +77,44 @@ TEST_F(KeychainTest, failedWriteLeavesNothingCached)
     // Neither the old nor the new key is served from the cache: the store is asked.
     EXPECT_EQ(keychain.get("openaiAPIKey"), "sk-old");
     EXPECT_EQ(store.lookupCount(), 1);
+}
+
+// A store whose look-up lets a set() from elsewhere finish while it is under way, as another
+// worker's would.
+class OverlappingStore final : public SecretStore {
+public:
+    Result<std::optional<std::string>> lookup(std::string_view account) override
+    {
+        auto found = inner.lookup(account);
+        if (auto overlapping = std::exchange(duringLookup, nullptr))
+            overlapping();
+        return found;
+    }
+    Status store(std::string_view account, std::string_view secret) override
+    {
+        return inner.store(account, secret);
+    }
+    Status clear(std::string_view account) override { return inner.clear(account); }
+
+    MemorySecretStore inner;
+    std::function<void()> duringLookup;
+};
+
+TEST(KeychainOverlapTest, aReadThatOverlapsASetIsNotCached)
+{
+    struct Case {
+        const char* name;
+        std::string newKey;
+    };
+    for (const Case& c : {Case{"removed", ""}, Case{"replaced", "sk-new"}}) {
+        SCOPED_TRACE(c.name);
+        OverlappingStore store;
+        Keychain keychain(store);
+        store.inner.put("openaiAPIKey", "sk-old");
+        store.duringLookup = [&] { keychain.set(c.newKey, "openaiAPIKey"); };
+        EXPECT_EQ(keychain.get("openaiAPIKey"), "sk-old"); // read before the set landed
+        EXPECT_EQ(keychain.get("openaiAPIKey"), c.newKey);
+    }
 }
 
 TEST_F(KeychainTest, accountsAreIndependentUnderConcurrentUse)

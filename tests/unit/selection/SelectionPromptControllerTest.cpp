@@ -263,6 +263,7 @@ TEST_F(SelectionPromptTest, NothingSelectedAndACopyThatNeverComesLeaveTheClipboa
     pasteboard.setUnreadableType("application/x-unreadable");
     queue.advance(0.5);
     const std::vector<std::string> history = historyTexts();
+    const long changesBefore = pasteboard.changeCount();
     controller.trigger();
     readKey();
     EXPECT_EQ(keys.postedChords(), std::vector<KeyChord>{commandC});
@@ -272,8 +273,9 @@ TEST_F(SelectionPromptTest, NothingSelectedAndACopyThatNeverComesLeaveTheClipboa
     queue.advance(0.01);
     EXPECT_EQ(messages(), (std::vector<Message>{{"Select some text first", true, true}}));
     EXPECT_FALSE(controller.isRunning());
-    // Every type that could be read is back; the one that could not is left out.
-    EXPECT_EQ(pasteboard.contents(), Flavours(before.begin(), before.end() - 1));
+    // Nothing was copied, so nothing was put back: even the type that could not be read is there.
+    EXPECT_EQ(pasteboard.contents(), before);
+    EXPECT_EQ(pasteboard.changeCount(), changesBefore);
     settle();
     EXPECT_EQ(historyTexts(), history);
     EXPECT_TRUE(transport.requests().empty());
@@ -283,6 +285,47 @@ TEST_F(SelectionPromptTest, NothingSelectedAndACopyThatNeverComesLeaveTheClipboa
     controller.trigger();
     settle();
     EXPECT_EQ(messages().back(), (Message{"Select some text first", true, true}));
+    EXPECT_TRUE(transport.requests().empty());
+}
+
+// The user copies something else between the synthetic copy and its poll: that newer copy is
+// neither overwritten by the snapshot nor kept out of the history.
+TEST_F(SelectionPromptTest, ANewerCopyOfTheUsersIsNeverOverwritten)
+{
+    pasteboard.writeTextFromOtherApp("old text");
+    queue.advance(0.5);
+    keys.setOnChord([&](const KeyChord& chord) {
+        if (chord != commandC)
+            return;
+        pasteboard.writeTextFromOtherApp("Shorten: a rather long sentence");
+        pasteboard.writeTextFromOtherApp("the user's newer copy");
+    });
+    controller.trigger();
+    readKey();
+    queue.advance(SelectionPromptController::copyPollInterval);
+    EXPECT_EQ(pasteboard.string(type::string), "the user's newer copy");
+    queue.advance(1.0);
+    const std::vector<std::string> history = historyTexts();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.front(), "the user's newer copy");
+}
+
+// The clipboard's owner is too slow to read in full: copying over it would lose it, so nothing is
+// copied and the run ends with a message.
+TEST_F(SelectionPromptTest, AClipboardTooSlowToReadIsNeverCopiedOver)
+{
+    pasteboard.writeTextFromOtherApp("old text");
+    pasteboard.setItemsTooSlow(true);
+    const long changesBefore = pasteboard.changeCount();
+    controller.trigger();
+    readKey();
+    EXPECT_TRUE(keys.postedChords().empty());
+    EXPECT_EQ(messages(),
+              (std::vector<Message>{{"The clipboard is too slow to read; try again", true, true}}));
+    EXPECT_FALSE(controller.isRunning());
+    settle();
+    EXPECT_EQ(pasteboard.changeCount(), changesBefore);
+    EXPECT_EQ(pasteboard.string(type::string), "old text");
     EXPECT_TRUE(transport.requests().empty());
 }
 

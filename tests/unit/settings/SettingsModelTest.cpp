@@ -188,6 +188,46 @@ TEST_F(SettingsModelTest, SwitchingProviderShowsThatProvidersOwnKeyAndModel)
     EXPECT_FALSE(secrets.lookup("anthropicAPIKey").value().has_value()) << "an empty key removes it";
 }
 
+// The keyring can block while it asks for its password: what the window reads on the main
+// thread comes from the settings alone, and the key arrives from the runner. Work on the manual
+// runner runs only in settle(), so any look-up before it was made on the calling thread.
+TEST_F(SettingsModelTest, TheKeyringIsReadOnlyOnTheRunner)
+{
+    secrets.put("openaiAPIKey", "sk-openai-two");
+    model.refresh();
+    model.setProvider(AIProvider::openai);
+    model.chooseModel("gpt-5.6-terra");
+    model.runVerify();
+    EXPECT_EQ(model.provider(), AIProvider::openai);
+    EXPECT_EQ(model.model(), "gpt-5.6-terra");
+    EXPECT_EQ(model.apiKeyLabel(), "OpenAI API key");
+    EXPECT_TRUE(model.isLoadingKey());
+    EXPECT_EQ(secrets.lookupCount(), 0) << "the keyring was read on the main thread";
+
+    settle();
+    EXPECT_EQ(model.apiKey(), "sk-openai-two");
+    EXPECT_GE(secrets.lookupCount(), 1);
+}
+
+// A key removed in the window and then stored by the command-line tool is shown at the next
+// opening, without a restart.
+TEST_F(SettingsModelTest, AKeyClearedHereAndStoredElsewhereShowsAtTheNextOpening)
+{
+    secrets.put("anthropicAPIKey", "sk-ant-one");
+    model.refresh();
+    settle();
+    model.setAPIKey("");
+    settle();
+    model.refresh();
+    settle();
+    EXPECT_EQ(model.apiKey(), "");
+
+    secrets.put("anthropicAPIKey", "sk-ant-from-the-tool");
+    model.refresh();
+    settle();
+    EXPECT_EQ(model.apiKey(), "sk-ant-from-the-tool");
+}
+
 TEST_F(SettingsModelTest, RecordingAShortcutRegistersItAgainAndATakenOneSaysSo)
 {
     pickerHotkey.registerHotkey();

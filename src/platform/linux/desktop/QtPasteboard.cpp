@@ -202,10 +202,20 @@ const SelectionContent& QtPasteboard::everyTarget() const
             }
             return targets;
         };
-        m_everyTarget = m_reader->read(chooseAll, everyTargetLimit).value_or(SelectionContent{});
+        std::optional<SelectionContent> read = m_reader->read(chooseAll, everyTargetLimit);
+        m_everyTargetInFull = read.has_value();
+        m_everyTarget = std::move(read).value_or(SelectionContent{});
         m_everyTargetChangeCount = m_changeCount;
     }
     return *m_everyTarget;
+}
+
+bool QtPasteboard::itemsReadInFull() const
+{
+    if (ownsSelection())
+        return true;
+    everyTarget();
+    return m_everyTargetInFull;
 }
 
 std::vector<std::vector<std::string>> QtPasteboard::itemTypes() const

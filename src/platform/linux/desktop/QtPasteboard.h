@@ -43,6 +43,8 @@ public:
     // Another client's targets are all read at the first call after a change, waiting at most a
     // second for all of them.
     std::optional<Bytes> itemData(std::size_t item, std::string_view type) const override;
+    // False when another client's targets did not all arrive within that second.
+    bool itemsReadInFull() const override;
     // Writes the first item's types as they are; what setData adds next starts afresh.
     Status writeItems(const std::vector<PasteboardItem>& items) override;
     // Qt hears of every change from the X server (XFixes), so a poll need not ask.
@@ -81,6 +83,7 @@ private:
     std::optional<std::string> m_othersText;
     mutable std::optional<SelectionContent> m_everyTarget;
     mutable long m_everyTargetChangeCount = 0;
+    mutable bool m_everyTargetInFull = true;
 };
 
 } // namespace brimla
