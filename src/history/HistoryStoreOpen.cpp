@@ -311,6 +311,7 @@ StoreResult<std::unique_ptr<HistoryStore>> HistoryStore::open(const std::filesys
     Connection& connection = database->connection;
     if (!connection.isOpen())
         return failed.fromSqlite(connection);
+    database->busyTimeoutMilliseconds = options.busyTimeoutMilliseconds;
     connection.setBusyTimeout(options.busyTimeoutMilliseconds);
     // Until the file is known to be a good store, closing must leave its write-ahead log in place.
     connection.setPersistentWal(true);
@@ -325,7 +326,8 @@ StoreResult<std::unique_ptr<HistoryStore>> HistoryStore::open(const std::filesys
     if (!prepared)
         return prepared.error();
 
-    if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"))
+    // What is deleted is overwritten, not left in free pages for anyone holding the file.
+    if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;"))
         return failed.fromSqlite(connection);
     connection.setPersistentWal(false);
     return std::unique_ptr<HistoryStore>(new HistoryStore(file, std::move(database)));

@@ -1,7 +1,9 @@
-// Who may read the history on disk: the store's folder and files are its owner's alone.
+// Who may read the history on disk: the store's folder and files are its owner's alone, and what
+// is deleted leaves no trace in any of the store's files.
 
 #include "base/Clock.h"
 #include "base/ManualMainQueue.h"
+#include "base/UUID.h"
 #include "history/StoreOpening.h"
 #include "support/Files.h"
 #include "support/StoreFixtures.h"
@@ -114,6 +116,54 @@ TEST_F(StoreFilesPrivacyTest, SetAsideStoresArePrivateAndOnlyTheNewestThreeStay)
                   "backup-999999-clipboard.store", "backup-notes-clipboard.store", "clipboard.store"}));
     for (const char* name : {"backup-1765000000-clipboard.store", "backup-1765000100-clipboard.store-wal"})
         EXPECT_EQ(modeOf(folder / name), 0600) << name;
+}
+
+// Clearing the history, and deleting one item among others, leaves none of its bytes in the
+// store, its write-ahead log or its shared memory: not in free pages, not in old log frames.
+TEST_F(StoreFilesPrivacyTest, WhatIsDeletedIsFoundInNoneOfTheStoresFiles)
+{
+    struct Case {
+        const char* name;
+        bool keepOthers;
+    };
+    for (const Case& c : {Case{"the whole history cleared", false}, Case{"one item deleted", true}}) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir caseHome;
+        const std::filesystem::path caseFolder = caseHome / "Brimla Clipboard";
+        const std::string token = UUID::random().toString();
+        auto opened = openStoreSettingAside(caseFolder, clock);
+        ASSERT_TRUE(opened.store);
+        HistoryStore& store = *opened.store.value();
+
+        ClipboardItem secret = test::makeTextItem("password: " + token, clock.now());
+        // Large enough to spill into overflow pages.
+        secret.htmlData = bytesFromString("<p>" + std::string(20'000, 'x') + token + "</p>");
+        store.insert(secret);
+        store.insert(test::makeTextItem("an ordinary copy", clock.now()));
+        ASSERT_TRUE(store.save().ok());
+
+        std::vector<UUID> removed{secret.id};
+        if (!c.keepOthers) {
+            removed.clear();
+            for (const ClipboardItem& item : store.fetch(FetchDescriptor{}).value())
+                removed.push_back(item.id);
+        }
+        for (const UUID& id : removed)
+            store.remove(id);
+        ASSERT_TRUE(store.save().ok());
+        EXPECT_EQ(store.count(), c.keepOthers ? 1u : 0u);
+
+        // Read while the store is still open, as anyone who can read the files would.
+        for (const char* name : {"clipboard.store", "clipboard.store-wal", "clipboard.store-shm"}) {
+            const std::filesystem::path file = caseFolder / name;
+            if (!std::filesystem::exists(file))
+                continue;
+            EXPECT_EQ(test::readFile(file).find(token), std::string::npos) << name;
+        }
+        FetchDescriptor search;
+        search.matchingSearch = token.substr(0, 8);
+        EXPECT_TRUE(store.fetch(search).value().empty());
+    }
 }
 
 } // namespace
