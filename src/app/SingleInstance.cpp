@@ -2,6 +2,7 @@
 
 #include "app/LocalLineSocket.h"
 #include "base/Log.h"
+#include "platform/linux/files/PosixFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,16 +39,23 @@ QString canonicalDisplay(QString display)
     return host + QLatin1Char(':') + number;
 }
 
-// Per user (the runtime folder is the user's own) and per display (each has its own clipboard).
-QString instanceBaseName()
+// Per user and per display (each has its own clipboard). The runtime folder is the user's own;
+// without one, a folder of the user's own in the shared temporary folder, which another user
+// could have made first to listen in on the requests.
+Result<QString> instanceBaseName()
 {
     QString display = canonicalDisplay(QString::fromLocal8Bit(std::getenv("DISPLAY")));
     display.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char(':'), QLatin1Char('_'));
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const QString folder = runtime && *runtime
-                               ? QString::fromLocal8Bit(runtime)
-                               : QDir::tempPath() + QStringLiteral("/brimla-%1").arg(getuid());
-    QDir().mkpath(folder);
+    QString folder;
+    if (runtime && *runtime) {
+        folder = QString::fromLocal8Bit(runtime);
+        QDir().mkpath(folder);
+    } else {
+        folder = QDir::tempPath() + QStringLiteral("/brimla-%1").arg(getuid());
+        if (const Status claimed = claimPrivateFolder(QFile::encodeName(folder).toStdString()); !claimed)
+            return claimed.error();
+    }
     return folder + QStringLiteral("/brimla-clipboard") + display;
 }
 
@@ -83,6 +91,8 @@ Status SingleInstance::requestAction(Action action)
         if (name.action == action)
             request = name.request;
     }
+    if (!m_noFolderReason.empty())
+        return Error{"Brimla Clipboard cannot be reached: " + m_noFolderReason};
     // The answer says the instance understood the request and has scheduled the action.
     const auto answer =
         exchangeLocalLine(QFile::encodeName(m_socketPath).toStdString(), request, true, requestTimeout);
@@ -99,9 +109,13 @@ Status SingleInstance::requestAction(Action action)
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
 {
-    const QString base = instanceBaseName();
-    m_lockPath = base + QStringLiteral(".lock");
-    m_socketPath = base + QStringLiteral(".socket");
+    const Result<QString> base = instanceBaseName();
+    if (!base) {
+        m_noFolderReason = base.error().description;
+        return;
+    }
+    m_lockPath = base.value() + QStringLiteral(".lock");
+    m_socketPath = base.value() + QStringLiteral(".socket");
 }
 
 SingleInstance::~SingleInstance()
@@ -138,6 +152,11 @@ void SingleInstance::handleRequest(const std::string& line, const Answer& answer
 
 bool SingleInstance::claim()
 {
+    if (!m_noFolderReason.empty()) {
+        // Better one instance too many than a lock and a socket where another user can reach them.
+        instanceLog().error("Cannot make sure only one instance runs: %s", m_noFolderReason.c_str());
+        return true;
+    }
     m_lockFd = open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd >= 0 && flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
         // The lock is ours, so a socket left here belongs to an instance that died: listening

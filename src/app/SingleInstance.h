@@ -16,7 +16,8 @@ class LocalLineServer;
 // One instance per user and display. The first launch holds a lock file and listens on a local
 // socket beside it; a later launch finds the lock taken, tells the first through the socket and
 // exits. The socket also carries requests to run a shortcut's action (`brimla-clipboard --picker`),
-// one line each, answered with "ok".
+// one line each, answered with "ok". Without a folder of the user's own for them, the first launch
+// runs alone and says why.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,7 @@ private:
     using Answer = std::function<void(std::string_view)>;
     void handleRequest(const std::string& line, const Answer& answer);
 
+    std::string m_noFolderReason; // why there is no folder for the lock and socket; empty when there is
     QString m_lockPath;
     QString m_socketPath;
     int m_lockFd = -1;

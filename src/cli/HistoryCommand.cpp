@@ -71,8 +71,7 @@ std::unique_ptr<HistoryStore> openStore(Invocation& invocation)
         options.createIfMissing = false;
     } else {
         const auto folder = xdg::storeFolder();
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        makePrivateStoreFolder(folder);
         file = folder / storeFileName;
     }
     auto opened = HistoryStore::open(file, options);

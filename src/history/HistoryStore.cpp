@@ -337,21 +337,54 @@ StoreResult<void> HistoryStore::save()
     sqlite::Connection& connection = m_database->connection;
     if (!connection.execute("BEGIN IMMEDIATE"))
         return fail("cannot save the history");
+    bool removes = false;
     for (const UUID& id : m_pendingOrder) {
-        if (!writeChange(m_pending.at(id))) {
+        const PendingChange& change = m_pending.at(id);
+        removes = removes || change.kind == ChangeKind::remove;
+        if (!writeChange(change)) {
             StoreError error = fail("cannot save the history");
             connection.execute("ROLLBACK");
             return error;
         }
     }
-    if (!connection.execute("COMMIT")) {
+    if ((removes && !emptySearchIndexOfEmptyStore()) || !connection.execute("COMMIT")) {
         StoreError error = fail("cannot save the history");
         connection.execute("ROLLBACK");
         return error;
     }
     m_pending.clear();
     m_pendingOrder.clear();
+    if (removes)
+        forgetRemovedInWriteAheadLog();
     return StoreResult<void>::success();
+}
+
+bool HistoryStore::emptySearchIndexOfEmptyStore()
+{
+    // The index keeps the trigrams of a deleted entry until its segments merge; once the history
+    // is empty, nothing of it may stay.
+    Statement* anyItem = m_database->statement("SELECT EXISTS (SELECT 1 FROM items)");
+    if (!anyItem || anyItem->step() != StepResult::row)
+        return false;
+    if (anyItem->int64(0) != 0)
+        return true;
+    return m_database->connection.execute("INSERT INTO item_search (item_search) VALUES ('delete-all')");
+}
+
+void HistoryStore::forgetRemovedInWriteAheadLog()
+{
+    // The log still holds the pages as they were before the deletion. Copying it into the store
+    // (where deleted content is overwritten) and cutting it to nothing leaves them nowhere. A
+    // reader of another process holding an older snapshot keeps this from finishing; the save
+    // is not held up for it, and the log goes at a later deletion or when the store closes.
+    sqlite::Connection& connection = m_database->connection;
+    m_database->resetStatements(); // a statement left on a row would keep its snapshot of the log
+    connection.setBusyTimeout(0);
+    Statement checkpoint(connection, "PRAGMA wal_checkpoint(TRUNCATE)");
+    // Its first column is 1 when another connection kept it from finishing.
+    if (!checkpoint.isValid() || checkpoint.step() != StepResult::row || checkpoint.int64(0) != 0)
+        storeLog().info("the write-ahead log could not be emptied now: %s", connection.error().c_str());
+    connection.setBusyTimeout(m_database->busyTimeoutMilliseconds);
 }
 
 } // namespace brimla

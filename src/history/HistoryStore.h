@@ -128,6 +128,10 @@ private:
     bool writeChange(const PendingChange& change);
     // Takes the record's entry out of the search index; nothing when the record is not stored.
     bool removeFromSearchIndex(const std::string& idText);
+    // Inside the save's transaction: when no item is left, the search index is emptied too.
+    bool emptySearchIndexOfEmptyStore();
+    // After a save that removed items: the write-ahead log copied into the store and emptied.
+    void forgetRemovedInWriteAheadLog();
     // SQLite's counter of commits by other connections; none when it cannot be read.
     std::optional<std::int64_t> dataVersion();
     // The connection's last failure, logged, after `what`.

@@ -55,4 +55,10 @@ Statement* HistoryStore::Database::statement(std::string_view sql)
     return it->second.get();
 }
 
+void HistoryStore::Database::resetStatements()
+{
+    for (auto& [sql, statement] : statements)
+        statement->reset();
+}
+
 } // namespace brimla

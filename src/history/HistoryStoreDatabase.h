@@ -30,6 +30,7 @@ StoreFailure failureFromSqlite(int code);
 struct HistoryStore::Database {
     sqlite::Connection connection;
     std::map<std::string, std::unique_ptr<sqlite::Statement>, std::less<>> statements;
+    int busyTimeoutMilliseconds = 0; // as the store was opened with
 
     Database(const std::filesystem::path& file, bool readOnly, bool create)
         : connection(file, readOnly, create)
@@ -38,6 +39,8 @@ struct HistoryStore::Database {
 
     // Prepared once per connection; nullptr when the SQL does not compile against this file.
     sqlite::Statement* statement(std::string_view sql);
+    // Ends every prepared statement's run, so that none holds the connection's read transaction.
+    void resetStatements();
 };
 
 } // namespace brimla

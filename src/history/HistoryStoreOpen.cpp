@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -63,6 +64,24 @@ std::optional<std::string> accessDenied(const std::filesystem::path& file, bool 
     return std::string(std::strerror(errno));
 }
 
+// The history is the user's alone. A new store starts as an empty file only its owner may read,
+// and SQLite gives the "-wal" and "-shm" it makes the store's own mode; a store an older version
+// made readable by others is tightened, with the companions it already has.
+void makeStoreFilesPrivate(const std::filesystem::path& file, bool create)
+{
+    if (create) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ignored; // a file that is missing or not ours is left as it is
+        std::filesystem::permissions(file.string() + suffix,
+                                     std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                     std::filesystem::perm_options::remove, ignored);
+    }
+}
+
 StoreResult<void> checkBeforeSqlite(const std::filesystem::path& file, const HistoryStore::Options& options,
                                     const OpenFailures& failed)
 {
@@ -78,6 +97,8 @@ StoreResult<void> checkBeforeSqlite(const std::filesystem::path& file, const His
     // "-wal" and "-shm" companions with it; refuse such a file before SQLite touches it.
     if (!looksLikeSqliteFile(file))
         return failed(StoreFailure::notAStore, "file is not a database");
+    if (!options.readOnly)
+        makeStoreFilesPrivate(file, options.createIfMissing && !exists);
     return StoreResult<void>::success();
 }
 
@@ -290,6 +311,7 @@ StoreResult<std::unique_ptr<HistoryStore>> HistoryStore::open(const std::filesys
     Connection& connection = database->connection;
     if (!connection.isOpen())
         return failed.fromSqlite(connection);
+    database->busyTimeoutMilliseconds = options.busyTimeoutMilliseconds;
     connection.setBusyTimeout(options.busyTimeoutMilliseconds);
     // Until the file is known to be a good store, closing must leave its write-ahead log in place.
     connection.setPersistentWal(true);
@@ -304,7 +326,8 @@ StoreResult<std::unique_ptr<HistoryStore>> HistoryStore::open(const std::filesys
     if (!prepared)
         return prepared.error();
 
-    if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;"))
+    // What is deleted is overwritten, not left in free pages for anyone holding the file.
+    if (!connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;"))
         return failed.fromSqlite(connection);
     connection.setPersistentWal(false);
     return std::unique_ptr<HistoryStore>(new HistoryStore(file, std::move(database)));

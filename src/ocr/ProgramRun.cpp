@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,16 @@ struct Pipe {
         // made for the child's output streams are not.
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        read = ends[0];
+        write = ends[1];
+        return true;
+    }
+    // A connected pair of sockets in place of a pipe: `read` is the child's end, `write` ours.
+    bool openSocket()
+    {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             return false;
         read = ends[0];
         write = ends[1];
@@ -72,13 +83,21 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
     return entries;
 }
 
-// Reads both streams to their ends; a child that fills one pipe while we wait on the other would
-// otherwise never finish.
-void readBoth(int outFD, int errFD, std::string& out, std::string& err)
+// Writes the input while reading both streams to their ends; a child that fills one pipe while we
+// wait on the other, or waits for us to read before it takes more input, would otherwise never
+// finish. The input goes through a socket, whose writes can be told not to raise SIGPIPE when
+// the child has gone without reading it all.
+void exchange(int inFD, std::string_view input, int outFD, int errFD, std::string& out, std::string& err)
 {
-    std::array<pollfd, 2> fds{{{outFD, POLLIN, 0}, {errFD, POLLIN, 0}}};
+    std::array<pollfd, 3> fds{{{outFD, POLLIN, 0}, {errFD, POLLIN, 0}, {inFD, POLLOUT, 0}}};
     std::array<std::string*, 2> sinks{&out, &err};
     std::array<char, 65536> buffer;
+    const auto stopWriting = [&fds] {
+        shutdown(fds[2].fd, SHUT_WR);
+        fds[2].fd = -1;
+    };
+    if (input.empty())
+        stopWriting();
     int open = 2;
     while (open > 0) {
         if (poll(fds.data(), fds.size(), -1) < 0) {
@@ -86,7 +105,14 @@ void readBoth(int outFD, int errFD, std::string& out, std::string& err)
                 continue;
             return;
         }
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[2].fd >= 0 && fds[2].revents != 0) {
+            const ssize_t count = send(fds[2].fd, input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (count > 0)
+                input.remove_prefix(static_cast<std::size_t>(count));
+            if (input.empty() || (count < 0 && errno != EINTR && errno != EAGAIN))
+                stopWriting();
+        }
+        for (std::size_t i = 0; i < sinks.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
             const ssize_t count = ::read(fds[i].fd, buffer.data(), buffer.size());
@@ -104,16 +130,18 @@ void readBoth(int outFD, int errFD, std::string& out, std::string& err)
 
 Result<ProgramOutput> runProgram(const std::filesystem::path& program,
                                  const std::vector<std::string>& arguments,
-                                 const std::map<std::string, std::string>& environment)
+                                 const std::map<std::string, std::string>& environment,
+                                 std::string_view standardInput)
 {
     Pipe out;
     Pipe err;
-    if (!out.open() || !err.open())
+    Pipe in;
+    if (!out.open() || !err.open() || !in.openSocket())
         return systemError("cannot make a pipe", errno);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
 
@@ -137,9 +165,11 @@ Result<ProgramOutput> runProgram(const std::filesystem::path& program,
     // Our copies of the write ends go, so that the reads end when the child's do.
     out.closeWrite();
     err.closeWrite();
+    in.closeRead();
 
     ProgramOutput output;
-    readBoth(out.read, err.read, output.standardOutput, output.standardError);
+    exchange(in.write, standardInput, out.read, err.read, output.standardOutput, output.standardError);
+    in.closeWrite();
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)

@@ -2,35 +2,27 @@
 
 #include "base/RuntimeLibrary.h"
 #include "base/Text.h"
-#include "base/UUID.h"
 #include "ocr/OCRLog.h"
 #include "ocr/ProgramRun.h"
 
 #include <cstdlib>
 #include <stb_image_write.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace brimla {
 
 namespace {
 
-std::filesystem::path systemTemporaryFolder()
-{
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    return error ? std::filesystem::path("/tmp") : folder;
-}
-
 // stb's PNG writer, loaded at the first picture handed to the tool rather than linked: most runs
 // of the application never call the tool.
-const Result<decltype(&stbi_write_png)>& stbWritePNG()
+const Result<decltype(&stbi_write_png_to_func)>& stbWritePNG()
 {
-    static const Result<decltype(&stbi_write_png)> function = []() -> Result<decltype(&stbi_write_png)> {
-        decltype(&stbi_write_png) found = nullptr;
+    using Writer = decltype(&stbi_write_png_to_func);
+    static const Result<Writer> function = []() -> Result<Writer> {
+        Writer found = nullptr;
         const Status loaded = loadLibrary("libstb.so.0", "stb", [&found](LibrarySymbols& symbols) {
-            symbols.bind(found, "stbi_write_png");
+            symbols.bind(found, "stbi_write_png_to_func");
         });
         if (!loaded)
             return loaded.error();
@@ -39,15 +31,24 @@ const Result<decltype(&stbi_write_png)>& stbWritePNG()
     return function;
 }
 
-bool writePNG(const std::filesystem::path& file, const OCRImage& image)
+// The picture as a PNG file's bytes, kept in memory: a file in the shared temporary folder could
+// be read by others while the tool runs. None when it cannot be encoded.
+std::optional<std::string> encodePNG(const OCRImage& image)
 {
     const auto& write = stbWritePNG();
     if (!write) {
         ocrLog().error("%s", write.error().description.c_str());
-        return false;
+        return std::nullopt;
     }
-    return write.value()(file.c_str(), image.width, image.height, OCRImage::bytesPerPixel,
-                         image.pixels.data(), image.bytesPerLine()) != 0;
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    if (write.value()(append, &png, image.width, image.height, OCRImage::bytesPerPixel, image.pixels.data(),
+                      image.bytesPerLine()) == 0)
+        return std::nullopt;
+    return png;
 }
 
 // The tool's OpenMP threads on a machine whose cores other programs share take several times as
@@ -72,32 +73,18 @@ std::optional<std::filesystem::path> findExecutable(const std::vector<std::files
     return std::nullopt;
 }
 
-TesseractTool::TesseractTool(std::optional<std::filesystem::path> temporaryFolder)
-    : m_temporaryFolder(std::move(temporaryFolder))
-{
-}
-
 const std::vector<std::string>& TesseractTool::fixedArguments()
 {
-    static const std::vector<std::string> arguments{"-", "-l", "nor+eng", "--psm", "3"};
+    static const std::vector<std::string> arguments{"stdin", "-", "-l", "nor+eng", "--psm", "3"};
     return arguments;
 }
 
 std::optional<std::string> TesseractTool::recognize(const OCRImage& image, const std::filesystem::path& tool)
 {
-    const std::filesystem::path file = m_temporaryFolder.value_or(systemTemporaryFolder()) /
-                                       ("bc-ocr-" + UUID::random().toString() + ".png");
-    if (image.isEmpty() || !writePNG(file, image)) {
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored); // a write that stopped half way
+    const std::optional<std::string> png = image.isEmpty() ? std::nullopt : encodePNG(image);
+    if (!png)
         return std::nullopt;
-    }
-
-    std::vector<std::string> arguments{file.string()};
-    arguments.insert(arguments.end(), fixedArguments().begin(), fixedArguments().end());
-    const Result<ProgramOutput> ran = runProgram(tool, arguments, toolEnvironment());
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
+    const Result<ProgramOutput> ran = runProgram(tool, fixedArguments(), toolEnvironment(), *png);
 
     if (!ran) {
         ocrLog().error("Tesseract spawn failed: %s", ran.error().description.c_str());

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 
 namespace brimla {
@@ -19,20 +18,20 @@ namespace {
 class TesseractToolTest : public ::testing::Test {
 protected:
     // A tool whose body runs after it has noted its arguments, its OpenMP limit and a copy of the
-    // picture it was given in the work folder.
+    // picture it was given on its standard input in the work folder (unless it reads nothing).
     std::filesystem::path tool(const std::string& body,
-                               std::filesystem::perms permissions = std::filesystem::perms::owner_all)
+                               std::filesystem::perms permissions = std::filesystem::perms::owner_all,
+                               bool readsPicture = true)
     {
         const std::filesystem::path path = folder / "bin" / "tesseract";
-        test::writeFile(path, "#!/bin/sh\n"
-                              "printf '%s\\n' \"$@\" > '" +
-                                  (folder / "arguments").string() +
-                                  "'\n"
-                                  "printf '%s' \"$OMP_THREAD_LIMIT\" > '" +
-                                  (folder / "threads").string() +
-                                  "'\n"
-                                  "cp \"$1\" '" +
-                                  (folder / "picture.png").string() + "'\n" + body);
+        test::writeFile(
+            path, "#!/bin/sh\n"
+                  "printf '%s\\n' \"$@\" > '" +
+                      (folder / "arguments").string() +
+                      "'\n"
+                      "printf '%s' \"$OMP_THREAD_LIMIT\" > '" +
+                      (folder / "threads").string() + "'\n" +
+                      (readsPicture ? "cat > '" + (folder / "picture.png").string() + "'\n" : "") + body);
         std::filesystem::permissions(path, permissions);
         return path;
     }
@@ -46,11 +45,8 @@ protected:
         return result;
     }
 
-    bool temporaryFolderIsEmpty() const { return std::filesystem::is_empty(temporary.path()); }
-
     test::TempDir folder;
-    test::TempDir temporary;
-    TesseractTool runner{temporary.path()};
+    TesseractTool runner;
     test::CapturingLogSink log;
 };
 
@@ -67,28 +63,18 @@ std::pair<int, int> pngSize(const std::string& png)
     return {number(16), number(20)};
 }
 
-TEST_F(TesseractToolTest, ReadsAPictureWrittenToATemporaryPNGAndRemovesIt)
+TEST_F(TesseractToolTest, HandsThePictureOverAsAPNGOnStandardInput)
 {
     const auto path = tool("printf '  Hei p\\303\\245 deg\\n\\n'\n");
     EXPECT_EQ(runner.recognize(test::solidImage(37, 11), path), "Hei på deg");
 
-    const std::vector<std::string> given = arguments();
-    ASSERT_EQ(given.size(), 6u);
-    const std::filesystem::path picture = given[0];
-    EXPECT_EQ(picture.parent_path(), temporary.path());
-    EXPECT_TRUE(std::regex_match(
-        picture.filename().string(),
-        std::regex("bc-ocr-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.png")))
-        << picture;
-    EXPECT_EQ(std::vector<std::string>(given.begin() + 1, given.end()),
-              (std::vector<std::string>{"-", "-l", "nor+eng", "--psm", "3"}));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"stdin", "-", "-l", "nor+eng", "--psm", "3"}));
     EXPECT_EQ(pngSize(test::readFile(folder / "picture.png")), std::make_pair(37, 11));
     EXPECT_EQ(test::readFile(folder / "threads"), "1");
-    EXPECT_TRUE(temporaryFolderIsEmpty());
     EXPECT_TRUE(test::ocrLines(log).empty());
 }
 
-TEST_F(TesseractToolTest, AToolThatPrintsNoTextOrFailsGivesNoneAndLeavesNoFile)
+TEST_F(TesseractToolTest, AToolThatPrintsNoTextOrFailsGivesNone)
 {
     struct Case {
         const char* name;
@@ -114,25 +100,39 @@ TEST_F(TesseractToolTest, AToolThatPrintsNoTextOrFailsGivesNoneAndLeavesNoFile)
         EXPECT_EQ(runner.recognize(test::solidImage(8, 8), tool(c.body)), c.expected);
         EXPECT_EQ(test::ocrLines(caseLog), c.expectedLog);
         EXPECT_TRUE(std::filesystem::exists(folder / "picture.png")); // it did run
-        EXPECT_TRUE(temporaryFolderIsEmpty());
         std::filesystem::remove(folder / "picture.png");
     }
 }
 
-TEST_F(TesseractToolTest, AToolThatCannotStartIsLoggedAndItsPictureRemoved)
+TEST_F(TesseractToolTest, AToolThatCannotStartIsLogged)
 {
     const auto path =
         tool("echo never\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(runner.recognize(test::solidImage(8, 8), path), std::nullopt);
     EXPECT_EQ(test::ocrLines(log), std::vector<std::string>{"error: Tesseract spawn failed: " +
                                                             path.string() + ": Permission denied"});
-    EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
-TEST_F(TesseractToolTest, APictureThatCannotBeWrittenStartsNoTool)
+// A picture larger than the pipe holds, and a tool that ends without reading it: its exit is the
+// answer, and this process goes on.
+TEST_F(TesseractToolTest, AToolThatLeavesThePictureUnreadEndsAsItSays)
 {
-    TesseractTool nowhere(folder / "no such folder");
-    EXPECT_EQ(nowhere.recognize(test::solidImage(8, 8), tool("echo text\n")), std::nullopt);
+    OCRImage noise = test::solidImage(1000, 1000);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : noise.pixels) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    const auto path =
+        tool("echo 'cannot read the picture' >&2\nexit 1\n", std::filesystem::perms::owner_all, false);
+    EXPECT_EQ(runner.recognize(noise, path), std::nullopt);
+    EXPECT_EQ(test::ocrLines(log),
+              std::vector<std::string>{"error: Tesseract exit 1: cannot read the picture\n"});
+}
+
+TEST_F(TesseractToolTest, AnEmptyPictureStartsNoTool)
+{
+    EXPECT_EQ(runner.recognize(OCRImage{}, tool("echo text\n")), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(folder / "arguments"));
     EXPECT_TRUE(test::ocrLines(log).empty());
 }
@@ -151,7 +151,6 @@ TEST_F(TesseractToolTest, TheChainFallsThroughAToolThatPrintsOnlyWhiteSpace)
               (RecognitionResult{"from the classic recogniser", false}));
     EXPECT_EQ(pngSize(test::readFile(folder / "picture.png")), std::make_pair(16, 16)); // upscaled
     EXPECT_EQ(test::ocrLines(log), std::vector<std::string>{"info: OCR engine: vision-en"});
-    EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
 TEST(FindExecutableTest, TakesTheFirstExecutableRegularFile)

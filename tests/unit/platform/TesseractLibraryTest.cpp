@@ -2,6 +2,7 @@
 
 #include "platform/linux/ocr/TesseractLibrary.h"
 
+#include "ocr/TesseractTool.h"
 #include "ocr/Upscale.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -92,6 +93,18 @@ TEST(TessdataLanguagesTest, ListsTheInstalledLanguagesOnly)
     const auto installed = TessdataLanguages().installedLanguages();
     ASSERT_TRUE(installed) << installed.error().description;
     EXPECT_NE(std::find(installed->begin(), installed->end(), "nor"), installed->end());
+}
+
+// The command-line tool beside the library: it takes the picture on its standard input.
+TEST(TesseractLibraryTest, TheCommandLineToolReadsThePictureFromStandardInput)
+{
+    const auto tool = findExecutable(tesseractToolPaths);
+    if (!tool)
+        GTEST_SKIP() << "no Tesseract command-line tool installed";
+    TesseractTool runner;
+    const std::optional<std::string> read = runner.recognize(sentences(), *tool);
+    ASSERT_TRUE(read);
+    EXPECT_GE(test::characterAccuracy(english1 + "\n" + norwegian + "\n" + english2, *read), 0.95) << *read;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/linux/files/PosixFiles.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -88,6 +89,24 @@ bool makePrivateFolders(const std::filesystem::path& folder)
         !makePrivateFolders(folder.parent_path()))
         return false;
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+Status claimPrivateFolder(const std::filesystem::path& folder)
+{
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Error{folder.string() + ": " + std::strerror(errno)};
+    // Looked at through a descriptor, so that what is checked is what is changed.
+    FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isValid())
+        return Error{folder.string() + " is not a folder of this user: " + std::strerror(errno)};
+    struct stat status = {};
+    if (fstat(fd.get(), &status) != 0)
+        return Error{folder.string() + ": " + std::strerror(errno)};
+    if (status.st_uid != getuid())
+        return Error{folder.string() + " belongs to another user"};
+    if ((status.st_mode & 077) != 0 && fchmod(fd.get(), 0700) != 0)
+        return Error{folder.string() + ": " + std::strerror(errno)};
+    return Status::success();
 }
 
 FileDescriptor lockExclusively(const std::filesystem::path& lockFile)

@@ -4,6 +4,8 @@
 // with its status, folders private to the user, a lock shared between processes, and a file
 // replaced whole. A failure leaves errno saying why, for the caller's message.
 
+#include "base/Result.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,6 +41,11 @@ bool readWhole(const FileDescriptor& file, std::string& text, struct stat& statu
 
 // Like create_directories, but every folder it makes is private to the user.
 bool makePrivateFolders(const std::filesystem::path& folder);
+
+// A folder of this user's own in a place every user may write (the shared temporary folder):
+// made private when missing. One already there is taken only when it is a real folder (not a
+// link) owned by this user, and is then made private; another user's is refused, saying why.
+Status claimPrivateFolder(const std::filesystem::path& folder);
 
 // Opens the lock file (made private to the user if missing) and waits for an exclusive lock on
 // it, held until the descriptor closes. None when the file cannot be opened or locked.
