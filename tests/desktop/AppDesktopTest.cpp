@@ -5,6 +5,7 @@
 #include "support/DesktopSupport.h"
 #include "support/FakeProviderServer.h"
 #include "support/Files.h"
+#include "support/LocalSocketClient.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/TestSession.h"
@@ -50,19 +51,7 @@ bool mapsLibrary(qint64 pid, const std::string& name)
     return test::readFile("/proc/" + std::to_string(pid) + "/maps").find("/" + name) != std::string::npos;
 }
 
-// A client connected to the Unix-domain socket at the path, or -1.
-int connectTo(const std::string& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+using test::connectTo;
 
 using AppDesktopTest = test::RunningAppTest;
 

@@ -4,6 +4,7 @@
 #include "app/LocalLineSocket.h"
 
 #include "support/Files.h"
+#include "support/LocalSocketClient.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -24,19 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A connected client socket, or -1.
-int connectTo(const std::string& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+using test::connectTo;
 
 // Whether the server has closed its end: the socket reads as ended (or reset) without waiting.
 bool closedByServer(int fd)
