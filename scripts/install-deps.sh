@@ -13,9 +13,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 libcpp-httplib-dev
   # desktop application: Qt 6 (its Gui CMake package needs the OpenGL headers of libgl-dev), TIFF
-  # and other image plugins, X11 (xcb, XTest, key symbols, X-Resource, XInput, xkbcommon), the Secret Service client
+  # and other image plugins, X11 (xcb, XTest, key symbols, X-Resource, XInput, XFixes, xkbcommon), the Secret Service client
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-res0-dev libxcb-xinput-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-res0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev
   libsecret-1-dev
   # text capture: the Tesseract library and its command-line tool, with English and Norwegian data
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-nor

@@ -101,6 +101,14 @@ void ClipboardMonitor::poll()
         check();
 }
 
+bool ClipboardMonitor::isExcluded(const RunningApplication* application)
+{
+    if (!application)
+        return false;
+    const auto bundleID = application->bundleIdentifier();
+    return bundleID && excludedBundleIDs().count(*bundleID);
+}
+
 bool ClipboardMonitor::isConfidential() const
 {
     const auto types = m_services.pasteboard.types();
@@ -131,16 +139,15 @@ void ClipboardMonitor::check()
         return;
     }
 
-    const auto frontmost = m_services.workspace.frontmostApplication();
-    if (frontmost) {
-        const auto bundleID = frontmost->bundleIdentifier();
-        if (bundleID && excludedBundleIDs().count(*bundleID))
-            return;
-    }
+    // Judged as things were when the content was put there, not now: a password copied just
+    // before the focus moved on belongs to the password manager, in front or not.
+    const ClipboardOrigin origin = m_services.workspace.clipboardOrigin(pasteboard.ownerIdentifier());
+    if (isExcluded(origin.front.get()) || isExcluded(origin.owner.get()))
+        return;
     if (isConfidential())
         return;
 
-    const std::optional<std::string> sourceName = frontmost ? frontmost->localizedName() : std::nullopt;
+    const std::optional<std::string> sourceName = origin.front ? origin.front->localizedName() : std::nullopt;
 
     // Image first: applications that copy a picture often add text too, and it is the picture
     // that was copied.

@@ -17,12 +17,14 @@ namespace brimla {
 
 class HistoryStore;
 class Pasteboard;
+class RunningApplication;
 class UserSettings;
 class Workspace;
 
 // Turns changes of the clipboard into history records. It polls the change count twice a second
-// on the main queue; a change is recorded unless this application caused it, a password manager is
-// in front or the content is marked confidential. Lives on the main thread.
+// on the main queue; a change is recorded unless this application caused it, a password manager
+// put it there or was in front when it was put there, or the content is marked confidential. Lives
+// on the main thread.
 class ClipboardMonitor final {
 public:
     // Reads the main page of a web archive as HTML text; none when it cannot.
@@ -86,6 +88,8 @@ public:
     std::optional<Bytes> htmlData(const Pasteboard& pasteboard) const;
 
 private:
+    // Whether the application is a listed password manager; none is not.
+    static bool isExcluded(const RunningApplication* application);
     bool isConfidential() const;
     void saveIgnoringFailure();
     // Books one poll at the next 0.5 s mark after the start, unless one is booked already.

@@ -4,6 +4,7 @@
 #include "base/Result.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ public:
     // Replaces what is on the pasteboard with these items, all at once, and changes the change count.
     // Where the pasteboard holds one item, the first is written.
     virtual Status writeItems(const std::vector<PasteboardItem>& items) = 0;
+    // Names the owner of another application's content (on X11, the window that owns the
+    // selection), for Workspace::clipboardOrigin; 0 when unknown or when the content is our own.
+    virtual std::uint64_t ownerIdentifier() const { return 0; }
     // Calls `observer` (on the main thread) every time the change count moves, until replaced by
     // another or an empty one; false when this pasteboard cannot tell, so that it must be polled.
     virtual bool observeChanges(std::function<void()> observer)

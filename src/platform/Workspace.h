@@ -43,6 +43,14 @@ inline bool isSameApplication(const RunningApplication& a, const RunningApplicat
     return a.processIdentifier() != 0 && a.processIdentifier() == b.processIdentifier();
 }
 
+// How the clipboard's content came to be there.
+struct ClipboardOrigin {
+    // The application that put it there; nullptr when unknown.
+    std::shared_ptr<RunningApplication> owner;
+    // The application in front at that moment; nullptr when none was.
+    std::shared_ptr<RunningApplication> front;
+};
+
 // Running applications and which one is in front. Called on the main thread only.
 class Workspace {
 public:
@@ -59,6 +67,14 @@ public:
     virtual void removeActivationObserver(ObserverID id) = 0;
     // This application's own identifier, to recognise itself.
     virtual std::string ownBundleIdentifier() const = 0;
+    // Who put the clipboard's content there and who was in front then, for content whose owner the
+    // pasteboard names `ownerIdentifier` (0: unknown). Where the platform cannot tell the moment of
+    // the change, the front application is the one in front now and the owner is unknown.
+    virtual ClipboardOrigin clipboardOrigin(std::uint64_t ownerIdentifier)
+    {
+        (void)ownerIdentifier;
+        return {nullptr, frontmostApplication()};
+    }
 };
 
 } // namespace brimla

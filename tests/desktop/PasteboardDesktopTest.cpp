@@ -23,7 +23,9 @@ namespace brimla {
 namespace {
 
 using test::ChildProcess;
+using test::PasteTarget;
 using test::runAndRead;
+using test::startPasteTarget;
 using test::waitUntil;
 
 class PasteboardDesktopTest : public ::testing::Test {
@@ -157,6 +159,38 @@ TEST_F(PasteboardDesktopTest, SkipsConfidentialCopiesAndPasswordManagers)
     ASSERT_TRUE(monitorHasSeenAChangeSince(before));
     ASSERT_EQ(history().size(), 1u);
     EXPECT_EQ(history()[0].textContent, "ordinary");
+}
+
+// A copy is judged by who made it and who was in front when it was made, not when it was read:
+// a password manager's copy is skipped however soon the focus moved on, also when the manager has
+// no window at all, and the source of an ordinary copy is the application that was in front.
+TEST_F(PasteboardDesktopTest, ACopyIsJudgedAsThingsWereWhenItWasMade)
+{
+    const PasteTarget elsewhere = startPasteTarget(workspace, dir.path(), "Elsewhere");
+    std::filesystem::create_symlink(test::testHelper("copy-and-switch").toStdString(), dir / "keepassxc");
+    struct Case {
+        QString program;
+        QString windowClass;
+        std::string text;
+    };
+    const Case cases[] = {
+        {test::testHelper("copy-and-switch"), "keepassxc,KeePassXC", "password of a window in front"},
+        {QString::fromStdString((dir / "keepassxc").string()), "none", "password of a program in the tray"},
+        {test::testHelper("copy-and-switch"), "editor,Editor", "ordinary text"},
+    };
+    for (const Case& copy : cases) {
+        SCOPED_TRACE(copy.text);
+        const long before = pasteboard.changeCount();
+        ChildProcess copier(copy.program,
+                            {"--class", copy.windowClass, "--text", QString::fromStdString(copy.text),
+                             "--switch-to", elsewhere.windowID});
+        ASSERT_TRUE(copier.waitForLine("switched")) << copier.standardError();
+        ASSERT_TRUE(monitorHasSeenAChangeSince(before));
+    }
+    const auto items = history();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].textContent, "ordinary text");
+    EXPECT_EQ(items[0].sourceAppName, "Editor");
 }
 
 TEST_F(PasteboardDesktopTest, WritesARecordBackWithAllItsFlavours)

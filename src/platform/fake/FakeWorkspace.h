@@ -54,7 +54,15 @@ public:
     ObserverID addActivationObserver(ActivationObserver observer) override;
     void removeActivationObserver(ObserverID id) override;
     std::string ownBundleIdentifier() const override { return m_ownIdentifier; }
+    // The owner set by setClipboardOwner, with the application in front now.
+    ClipboardOrigin clipboardOrigin(std::uint64_t ownerIdentifier) override
+    {
+        (void)ownerIdentifier;
+        return {m_clipboardOwner, m_frontmost};
+    }
 
+    // The application that put the clipboard's content there (nullptr: unknown).
+    void setClipboardOwner(std::shared_ptr<RunningApplication> owner) { m_clipboardOwner = std::move(owner); }
     std::shared_ptr<FakeRunningApplication> makeApplication(FakeRunningApplication::Properties properties);
     // This application comes to the front (nullptr: nothing is in front); observers hear of it.
     void bringToFront(const std::shared_ptr<FakeRunningApplication>& app);
@@ -70,6 +78,7 @@ private:
     MainQueue& m_queue;
     std::string m_ownIdentifier;
     std::shared_ptr<RunningApplication> m_frontmost;
+    std::shared_ptr<RunningApplication> m_clipboardOwner;
     std::vector<std::weak_ptr<FakeRunningApplication>> m_applications;
     std::map<ObserverID, ActivationObserver> m_observers;
     ObserverID m_nextObserverID = 1;

@@ -171,6 +171,26 @@ TEST_F(ClipboardMonitorTest, SkipsPasswordManagersAndConfidentialContent)
     EXPECT_EQ(historyTexts(), std::vector<std::string>{"not secret"});
 }
 
+// The owner of the content counts as much as the application in front: a password manager's copy
+// is skipped however soon another window came to the front.
+TEST_F(ClipboardMonitorTest, SkipsWhatAPasswordManagerOwnsWhoeverIsInFront)
+{
+    auto manager = workspace.makeApplication({"KeePassXC", "KeePassXC", 200, ActivationPolicy::accessory});
+    workspace.setClipboardOwner(manager);
+    copyText("owned by the manager");
+    workspace.bringToFront(nullptr);
+    copyText("owned by the manager, nothing in front");
+    EXPECT_TRUE(history().empty());
+
+    // An ordinary owner (a terminal's xclip) is not the source: the application in front is.
+    workspace.setClipboardOwner(
+        workspace.makeApplication({"xclip", "xclip", 300, ActivationPolicy::accessory}));
+    workspace.bringToFront(editor);
+    copyText("ordinary");
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].sourceAppName, "Text Editor");
+}
+
 TEST_F(ClipboardMonitorTest, SuppressesExactlyTheNextChange)
 {
     monitor.suppressNextChange = true;

@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <cstdlib>
-#include <xcb/res.h>
 
 namespace brimla {
 namespace {
@@ -32,13 +31,6 @@ Reply<T> replyTo(xcb_connection_t* connection, Cookie cookie, Read read)
 
 } // namespace
 
-// The X client a window was made by: its process when the server knows it (a local client), and
-// the client's own id, which every window it makes shares.
-struct QtAccessibility::Client {
-    int processID = 0;
-    std::uint32_t clientID = 0;
-};
-
 QtAccessibility::QtAccessibility(Workspace& workspace) : m_workspace(workspace) {}
 
 QtAccessibility::~QtAccessibility() = default;
@@ -48,43 +40,6 @@ X11Connection& QtAccessibility::connection() const
     if (!m_x11)
         m_x11 = std::make_unique<X11Connection>();
     return *m_x11;
-}
-
-QtAccessibility::Client QtAccessibility::clientOf(unsigned window) const
-{
-    X11Connection& x11 = connection();
-    xcb_connection_t* c = x11.connection();
-    if (m_resourceExtension < 0) {
-        m_resourceExtension = 0;
-        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_res_id);
-        if (extension && extension->present) {
-            const auto version = replyTo<xcb_res_query_version_reply_t>(c, xcb_res_query_version(c, 1, 2),
-                                                                        xcb_res_query_version_reply);
-            // Client ids came with version 1.2.
-            if (version && (version->server_major > 1 || version->server_minor >= 2))
-                m_resourceExtension = 1;
-        }
-    }
-    Client client;
-    if (m_resourceExtension != 1 || window == 0)
-        return client;
-    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_CLIENT_XID |
-                                                    XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    // A window that is gone answers with an error, and so no client.
-    const auto reply = replyTo<xcb_res_query_client_ids_reply_t>(c, xcb_res_query_client_ids(c, 1, &spec),
-                                                                 xcb_res_query_client_ids_reply);
-    if (!reply)
-        return client;
-    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem;
-         xcb_res_client_id_value_next(&ids)) {
-        const xcb_res_client_id_value_t& id = *ids.data;
-        if (id.spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID)
-            client.clientID = id.spec.client;
-        if ((id.spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-            xcb_res_client_id_value_value_length(&id) >= 1)
-            client.processID = static_cast<int>(*xcb_res_client_id_value_value(&id));
-    }
-    return client;
 }
 
 bool QtAccessibility::primaryBelongsToFrontApplication() const
@@ -103,8 +58,8 @@ bool QtAccessibility::primaryBelongsToFrontApplication() const
         return true;
     // Toolkits own selections through a hidden window of their own, so the owner is compared by
     // the process (several connections of one program) or else by the X client.
-    const Client owner = clientOf(owned->owner);
-    const Client frontClient = clientOf(frontWindow);
+    const X11Client owner = x11.clientOf(owned->owner);
+    const X11Client frontClient = x11.clientOf(frontWindow);
     if (owner.processID != 0 &&
         (owner.processID == frontClient.processID || owner.processID == front->processIdentifier()))
         return true;

@@ -29,15 +29,12 @@ public:
     bool primaryBelongsToFrontApplication() const;
 
 private:
-    struct Client;
-    Client clientOf(unsigned window) const;
     X11Connection& connection() const;
 
     Workspace& m_workspace;
     // Made on first use: most sessions never ask for the selection.
     mutable std::unique_ptr<X11Connection> m_x11;
     mutable std::unique_ptr<X11SelectionReader> m_primaryReader;
-    mutable int m_resourceExtension = -1; // -1 not asked yet, 0 absent, 1 present (1.2 or later)
 };
 
 } // namespace brimla

@@ -132,6 +132,11 @@ std::optional<Bytes> QtPasteboard::othersBytes(std::string_view type) const
     return std::nullopt;
 }
 
+std::uint64_t QtPasteboard::ownerIdentifier() const
+{
+    return ownsSelection() ? 0 : m_othersContent.owner;
+}
+
 std::optional<std::vector<std::string>> QtPasteboard::types() const
 {
     if (!ownsSelection())

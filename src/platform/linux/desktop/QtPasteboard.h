@@ -47,6 +47,8 @@ public:
     bool itemsReadInFull() const override;
     // Writes the first item's types as they are; what setData adds next starts afresh.
     Status writeItems(const std::vector<PasteboardItem>& items) override;
+    // The window that owned the selection when another client's content was read.
+    std::uint64_t ownerIdentifier() const override;
     // Qt hears of every change from the X server (XFixes), so a poll need not ask.
     bool observeChanges(std::function<void()> observer) override;
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <xcb/res.h>
 #include <xcb/xinput.h>
 
 namespace brimla {
@@ -107,11 +108,76 @@ std::vector<xcb_atom_t> X11Connection::atomListProperty(xcb_window_t window, con
     return std::vector<xcb_atom_t>(atoms, atoms + bytes.size() / 4);
 }
 
+std::vector<xcb_window_t> X11Connection::windowListProperty(xcb_window_t window, const std::string& property)
+{
+    std::uint8_t format = 0;
+    const auto bytes = rawProperty(window, atom(property), XCB_ATOM_WINDOW, format);
+    if (format != 32)
+        return {};
+    const auto* windows = reinterpret_cast<const xcb_window_t*>(bytes.data());
+    return std::vector<xcb_window_t>(windows, windows + bytes.size() / 4);
+}
+
+std::vector<xcb_window_t> X11Connection::children(xcb_window_t window)
+{
+    Reply<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    scheduleRead();
+    if (!reply)
+        return {};
+    const xcb_window_t* first = xcb_query_tree_children(reply.get());
+    return std::vector<xcb_window_t>(first, first + xcb_query_tree_children_length(reply.get()));
+}
+
 bool X11Connection::windowExists(xcb_window_t window)
 {
     Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
         m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
     return reply != nullptr;
+}
+
+X11Client X11Connection::clientOf(xcb_window_t window)
+{
+    if (m_resourceExtension < 0) {
+        m_resourceExtension = 0;
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_res_id);
+        if (extension && extension->present) {
+            Reply<xcb_res_query_version_reply_t> version(xcb_res_query_version_reply(
+                m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr));
+            // Client ids came with version 1.2.
+            if (version && (version->server_major > 1 || version->server_minor >= 2))
+                m_resourceExtension = 1;
+        }
+    }
+    X11Client client;
+    if (m_resourceExtension != 1 || window == XCB_NONE)
+        return client;
+    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_CLIENT_XID |
+                                                    XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    // A window that is gone answers with an error, and so no client.
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
+        m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), &error));
+    std::free(error);
+    scheduleRead();
+    if (!reply)
+        return client;
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem;
+         xcb_res_client_id_value_next(&ids)) {
+        const xcb_res_client_id_value_t& id = *ids.data;
+        if (id.spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID)
+            client.clientID = id.spec.client;
+        if ((id.spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(&id) >= 1)
+            client.processID = static_cast<int>(*xcb_res_client_id_value_value(&id));
+    }
+    return client;
+}
+
+std::uint32_t X11Connection::clientBase(xcb_window_t window) const
+{
+    // The server gives every client the same mask for the ids it may make; the other bits name it.
+    return window & ~xcb_get_setup(m_connection)->resource_id_mask;
 }
 
 std::uint8_t X11Connection::selectRawInputEvents(std::uint32_t mask)
@@ -137,6 +203,13 @@ std::uint8_t X11Connection::selectRawInputEvents(std::uint32_t mask)
 void X11Connection::flush()
 {
     xcb_flush(m_connection);
+}
+
+void X11Connection::catchUp()
+{
+    Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    readEvents();
 }
 
 void X11Connection::scheduleRead()

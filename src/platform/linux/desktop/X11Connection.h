@@ -16,6 +16,13 @@ class QSocketNotifier;
 
 namespace brimla {
 
+// The X client a window was made by: its process when the server knows it (a local client), and
+// the client's own id, which every window it makes shares. Zero where unknown.
+struct X11Client {
+    int processID = 0;
+    std::uint32_t clientID = 0;
+};
+
 class X11Connection final : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +46,14 @@ public:
     std::optional<std::uint32_t> cardinalProperty(xcb_window_t window, const std::string& property);
     std::optional<std::string> stringProperty(xcb_window_t window, const std::string& property);
     std::vector<xcb_atom_t> atomListProperty(xcb_window_t window, const std::string& property);
+    std::vector<xcb_window_t> windowListProperty(xcb_window_t window, const std::string& property);
+    // The window's children, bottom first; none when it is gone.
+    std::vector<xcb_window_t> children(xcb_window_t window);
     bool windowExists(xcb_window_t window);
+    // From the X-Resource extension (1.2 or later); nothing known without it or for a window that is gone.
+    X11Client clientOf(xcb_window_t window);
+    // The client base every window of the window's X client shares, from the id alone.
+    std::uint32_t clientBase(xcb_window_t window) const;
 
     // Asks for XInput 2 raw events (XCB_INPUT_XI_EVENT_MASK_RAW_…) of every device on the root window,
     // which reach this connection whoever holds a grab; the extension's opcode, which their
@@ -49,6 +63,9 @@ public:
     // Receives every event of this connection, on the main thread.
     void setEventHandler(EventHandler handler) { m_handler = std::move(handler); }
     void flush();
+    // Waits until the server has answered everything asked so far, then hands every event it sent
+    // before that to the handler: what is known afterwards is up to date with the server.
+    void catchUp();
 
 private:
     void readEvents();
@@ -65,6 +82,7 @@ private:
     std::map<std::string, xcb_atom_t> m_atoms;
     EventHandler m_handler;
     bool m_readScheduled = false;
+    int m_resourceExtension = -1; // -1 not asked yet, 0 absent, 1 present (1.2 or later)
 };
 
 } // namespace brimla

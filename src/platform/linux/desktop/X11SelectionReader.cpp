@@ -97,6 +97,7 @@ public:
             m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
         if (!owner || owner->owner == XCB_NONE)
             return content;
+        content.owner = owner->owner;
 
         Answer targets = convert(job, m_targetsAtom);
         if (targets.missedDeadline) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ namespace brimla {
 
 // What an X11 selection held when it was read.
 struct SelectionContent {
+    // The window that owned the selection when the read began; 0 when none did.
+    std::uint32_t owner = 0;
     // Every target its owner listed, in its order; empty when the selection has no owner.
     std::vector<std::string> targets;
     // The targets read, with their bytes, in the order they were asked for.

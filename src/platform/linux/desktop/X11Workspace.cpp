@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <xcb/xfixes.h>
 
 namespace brimla {
 namespace {
@@ -32,6 +34,19 @@ bool processRuns(int pid)
     const auto commandEnd = line.rfind(')');
     return commandEnd == std::string::npos || commandEnd + 2 >= line.size() || line[commandEnd + 2] != 'Z';
 }
+
+// The process's command name (/proc/PID/comm); empty when unknown.
+std::string commandName(int pid)
+{
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// How many changes of the clipboard's owner are remembered: the content read is that of one of
+// the latest, and a burst of copies is over in a few.
+constexpr std::size_t takeoversKept = 8;
 
 // A window seen as an application. The window is what activate() brings to the front.
 class X11RunningApplication final : public RunningApplication {
@@ -103,13 +118,109 @@ X11Workspace::X11Workspace(MainQueue& queue, std::string ownIdentifier)
     xcb_change_window_attributes(m_x11->connection(), m_x11->rootWindow(), XCB_CW_EVENT_MASK, &mask);
     m_x11->flush();
     m_x11->setEventHandler([this](const xcb_generic_event_t& event) {
-        if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        const std::uint8_t type = event.response_type & 0x7f;
+        if (m_xfixesFirstEvent != 0 && type == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            clipboardTaken(reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event).owner);
+            return;
+        }
+        if (type != XCB_PROPERTY_NOTIFY)
             return;
         const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         if (notify.window == m_x11->rootWindow() && notify.atom == m_x11->atom("_NET_ACTIVE_WINDOW"))
             activeWindowChanged();
     });
     m_lastActiveWindow = m_x11->windowProperty(m_x11->rootWindow(), "_NET_ACTIVE_WINDOW").value_or(XCB_NONE);
+    m_activeWindow = m_lastActiveWindow;
+    watchClipboard();
+}
+
+void X11Workspace::watchClipboard()
+{
+    xcb_connection_t* connection = m_x11->connection();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (!extension || !extension->present)
+        return;
+    // The version must be asked before any other request of the extension.
+    std::unique_ptr<xcb_xfixes_query_version_reply_t, decltype(&std::free)> version(
+        xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 1, 0), nullptr),
+        &std::free);
+    if (!version)
+        return;
+    xcb_xfixes_select_selection_input(connection, m_x11->rootWindow(), m_x11->atom("CLIPBOARD"),
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    m_x11->flush();
+    m_xfixesFirstEvent = extension->first_event;
+}
+
+void X11Workspace::clipboardTaken(std::uint32_t owner)
+{
+    Takeover takeover;
+    takeover.owner = owner;
+    takeover.origin.owner = applicationOwning(owner);
+    if (m_activeWindow != XCB_NONE)
+        takeover.origin.front = applicationForWindow(m_activeWindow);
+    m_takeovers.push_back(std::move(takeover));
+    if (m_takeovers.size() > takeoversKept)
+        m_takeovers.pop_front();
+}
+
+ClipboardOrigin X11Workspace::clipboardOrigin(std::uint64_t ownerIdentifier)
+{
+    if (!m_x11->isValid())
+        return {};
+    if (ownerIdentifier != 0 && m_xfixesFirstEvent != 0) {
+        // The owner took the clipboard before its content was read; the news of it may still wait
+        // on this connection.
+        m_x11->catchUp();
+        for (auto takeover = m_takeovers.rbegin(); takeover != m_takeovers.rend(); ++takeover) {
+            if (takeover->owner == ownerIdentifier)
+                return takeover->origin;
+        }
+    }
+    const auto owner = static_cast<std::uint32_t>(ownerIdentifier);
+    return {owner != XCB_NONE ? applicationOwning(owner) : nullptr, frontmostApplication()};
+}
+
+std::shared_ptr<RunningApplication> X11Workspace::applicationOwning(std::uint32_t window)
+{
+    if (!m_x11->isValid() || window == XCB_NONE || !m_x11->windowExists(window))
+        return nullptr;
+    if (m_x11->stringProperty(window, "WM_CLASS"))
+        return applicationForWindow(window);
+    const std::uint32_t base = m_x11->clientBase(window);
+    const int pid = m_x11->clientOf(window).processID;
+    const auto clientList = m_x11->windowListProperty(m_x11->rootWindow(), "_NET_CLIENT_LIST");
+    for (xcb_window_t candidate : clientList) {
+        if (m_x11->clientBase(candidate) == base)
+            return applicationForWindow(candidate);
+    }
+    if (pid > 0) {
+        // A program may talk to the server over several connections.
+        for (xcb_window_t candidate : clientList) {
+            if (m_x11->cardinalProperty(candidate, "_NET_WM_PID") == static_cast<std::uint32_t>(pid))
+                return applicationForWindow(candidate);
+        }
+    }
+    // A program living in the tray has top-level windows that are not shown, and so not listed.
+    for (xcb_window_t candidate : m_x11->children(m_x11->rootWindow())) {
+        if (m_x11->clientBase(candidate) == base && m_x11->stringProperty(candidate, "WM_CLASS"))
+            return applicationForWindow(candidate);
+    }
+    return pid > 0 ? applicationOfProcess(window, pid) : nullptr;
+}
+
+std::shared_ptr<RunningApplication> X11Workspace::applicationOfProcess(std::uint32_t window, int pid)
+{
+    const std::string command = commandName(pid);
+    if (command.empty())
+        return nullptr;
+    X11RunningApplication::Details details;
+    details.pid = pid;
+    details.policy = ActivationPolicy::accessory;
+    const auto entry = m_desktopEntries.forWindowClass(command, command);
+    details.identifier = entry ? entry->id : command;
+    details.name = entry ? entry->name : command;
+    return std::make_shared<X11RunningApplication>(m_x11, window, std::move(details));
 }
 
 X11Workspace::~X11Workspace() = default;
@@ -187,6 +298,7 @@ void X11Workspace::removeActivationObserver(ObserverID id)
 void X11Workspace::activeWindowChanged()
 {
     const auto window = m_x11->windowProperty(m_x11->rootWindow(), "_NET_ACTIVE_WINDOW");
+    m_activeWindow = window.value_or(XCB_NONE);
     // Window managers set None for a moment between two windows: that is no activation.
     if (!window || *window == XCB_NONE)
         return;
