@@ -167,6 +167,9 @@ TEST_F(PasteboardDesktopTest, SkipsConfidentialCopiesAndPasswordManagers)
 TEST_F(PasteboardDesktopTest, ACopyIsJudgedAsThingsWereWhenItWasMade)
 {
     const PasteTarget elsewhere = startPasteTarget(workspace, dir.path(), "Elsewhere");
+    std::shared_ptr<RunningApplication> activated;
+    const auto observer =
+        workspace.addActivationObserver([&](const auto& application) { activated = application; });
     std::filesystem::create_symlink(test::testHelper("copy-and-switch").toStdString(), dir / "keepassxc");
     struct Case {
         QString program;
@@ -184,9 +187,18 @@ TEST_F(PasteboardDesktopTest, ACopyIsJudgedAsThingsWereWhenItWasMade)
         ChildProcess copier(copy.program,
                             {"--class", copy.windowClass, "--text", QString::fromStdString(copy.text),
                              "--switch-to", elsewhere.windowID});
+        ASSERT_TRUE(copier.waitForLine("ready")) << copier.standardError();
+        if (copy.windowClass != "none") {
+            // As when a person copies in a window that has been in front a while: the workspace has
+            // heard of it.
+            ASSERT_TRUE(
+                waitUntil([&] { return activated && activated->processIdentifier() == copier.pid(); }));
+        }
+        copier.writeToInput("copy\n", false);
         ASSERT_TRUE(copier.waitForLine("switched")) << copier.standardError();
         ASSERT_TRUE(monitorHasSeenAChangeSince(before));
     }
+    workspace.removeActivationObserver(observer);
     const auto items = history();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].textContent, "ordinary text");

@@ -5,11 +5,12 @@
 //   copy-and-switch --class INSTANCE,CLASS|none --text TEXT --switch-to WINDOW
 //
 // With a class it shows a top-level window of that WM_CLASS and waits until the window manager
-// has made it the active window (printing "front"); with "none" it has no top-level window at all,
-// as a program living in the tray. Then it takes CLIPBOARD through a hidden window without a class
-// (as toolkits do), asks for WINDOW (an X window id in decimal) to be made active right away, and
-// prints "switched" once it is. It serves TEXT as UTF8_STRING until another client takes the
-// selection or SIGTERM arrives. Exit status 2: wrong usage; 1: the display did not do as asked.
+// has made it the active window; with "none" it has no top-level window at all, as a program
+// living in the tray. It then prints "ready" and waits for a line on its standard input. Then it
+// takes CLIPBOARD through a hidden window without a class (as toolkits do), asks for WINDOW (an X
+// window id in decimal) to be made active right away, and prints "switched" once it is. It serves TEXT as
+// UTF8_STRING until another client takes the selection or SIGTERM arrives. Exit status 2: wrong usage; 1: the
+// display did not do as asked.
 
 #include <chrono>
 #include <csignal>
@@ -177,9 +178,12 @@ int main(int argc, char** argv)
         requestActivation(window);
         if (!waitUntilActive(window))
             fail(1, "the window never became the active window");
-        std::printf("front\n");
-        std::fflush(stdout);
     }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        fail(2, "standard input ended before the go-ahead");
 
     const xcb_window_t owner = makeWindow(true);
     xcb_set_selection_owner(connection, owner, atom("CLIPBOARD"), XCB_CURRENT_TIME);
