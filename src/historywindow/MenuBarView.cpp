@@ -8,6 +8,7 @@
 #include "overlay/HUD.h"
 #include "paste/FrontAppPaster.h"
 #include "picker/TaskRunner.h"
+#include "platform/KeyEvents.h"
 #include "shortcuts/ShortcutStore.h"
 #include "shortcuts/StoredShortcut.h"
 
@@ -23,8 +24,6 @@ const Logger& historyWindowLog()
     static const Logger logger("HistoryWindow");
     return logger;
 }
-
-constexpr const char* notTextMessage = "Can't translate \u2014 not text";
 
 bool isImage(const ClipboardItem& item)
 {
@@ -66,15 +65,15 @@ MenuBarView::~MenuBarView()
 MenuBarView::KeyAction MenuBarView::resolveKey(int keyCode, Modifiers modifiers)
 {
     switch (keyCode) {
-    case Keys::returnKey:
+    case key_code::returnKey:
         return modifiers.shift ? KeyAction::pastePlain : KeyAction::paste;
-    case Keys::deleteKey:
+    case key_code::deleteKey:
         return modifiers.option ? KeyAction::deleteItem : KeyAction::unused;
-    case Keys::escape:
+    case key_code::escape:
         return KeyAction::escape;
-    case Keys::downArrow:
+    case key_code::downArrow:
         return KeyAction::moveDown;
-    case Keys::upArrow:
+    case key_code::upArrow:
         return KeyAction::moveUp;
     default:
         break;
@@ -83,15 +82,15 @@ MenuBarView::KeyAction MenuBarView::resolveKey(int keyCode, Modifiers modifiers)
     if (!modifiers.command)
         return KeyAction::unused;
     switch (keyCode) {
-    case Keys::r:
+    case key_code::r:
         return KeyAction::pasteRich;
-    case Keys::t:
+    case key_code::t:
         return KeyAction::pastePlain;
-    case Keys::l:
+    case key_code::l:
         return modifiers.shift ? KeyAction::translateSecondary : KeyAction::translatePrimary;
-    case Keys::j:
+    case key_code::j:
         return modifiers.option ? KeyAction::aiJSON : KeyAction::pasteJSON;
-    case Keys::m:
+    case key_code::m:
         return modifiers.option ? KeyAction::aiMarkdown : KeyAction::pasteMarkdown;
     default:
         return KeyAction::unused;
@@ -217,42 +216,72 @@ bool MenuBarView::handleKey(int keyCode, Modifiers modifiers)
     if (!m_highlightedID)
         return true; // an action key with nothing to act on is still the window's
     const UUID id = *m_highlightedID;
-    using Format = ConvertFlow::Format;
     switch (action) {
-    case KeyAction::paste:
-        paste(id);
-        break;
-    case KeyAction::pastePlain:
-        pastePlain(id);
-        break;
     case KeyAction::deleteItem:
         deleteItem(id);
         break;
+    case KeyAction::paste:
+        perform(PickerChip::paste, id);
+        break;
+    case KeyAction::pastePlain:
+        perform(PickerChip::plain, id);
+        break;
     case KeyAction::pasteRich:
-        pasteRich(id);
+        perform(PickerChip::rich, id);
         break;
     case KeyAction::translatePrimary:
-        translate(id, false);
+        perform(PickerChip::translatePrimary, id);
         break;
     case KeyAction::translateSecondary:
-        translate(id, true);
+        perform(PickerChip::translateSecondary, id);
         break;
     case KeyAction::pasteMarkdown:
-        pasteConverted(id, Format::markdown);
+        perform(PickerChip::markdown, id);
         break;
     case KeyAction::pasteJSON:
-        pasteConverted(id, Format::json);
+        perform(PickerChip::json, id);
         break;
     case KeyAction::aiMarkdown:
-        aiConvert(id, Format::markdown);
+        perform(PickerChip::aiMarkdown, id);
         break;
     case KeyAction::aiJSON:
-        aiConvert(id, Format::json);
+        perform(PickerChip::aiJSON, id);
         break;
     default:
         break;
     }
     return true;
+}
+
+void MenuBarView::chipClicked(PickerChip chip)
+{
+    if (m_highlightedID)
+        perform(chip, *m_highlightedID);
+}
+
+void MenuBarView::perform(PickerChip chip, const UUID& id)
+{
+    using Format = ConvertFlow::Format;
+    switch (chip) {
+    case PickerChip::paste:
+        return paste(id);
+    case PickerChip::plain:
+        return pastePlain(id);
+    case PickerChip::rich:
+        return pasteRich(id);
+    case PickerChip::markdown:
+        return pasteConverted(id, Format::markdown);
+    case PickerChip::json:
+        return pasteConverted(id, Format::json);
+    case PickerChip::translatePrimary:
+        return translate(id, false);
+    case PickerChip::translateSecondary:
+        return translate(id, true);
+    case PickerChip::aiMarkdown:
+        return aiConvert(id, Format::markdown);
+    case PickerChip::aiJSON:
+        return aiConvert(id, Format::json);
+    }
 }
 
 void MenuBarView::moveHighlight(int delta)
@@ -358,7 +387,7 @@ void MenuBarView::translate(const UUID& id, bool secondary)
     if (!found)
         return;
     if (isImage(*found)) {
-        m_services.hud.show(notTextMessage, true, true);
+        m_services.hud.show(PasteActions::notTextMessage, true, true);
         return;
     }
     if (!found->textContent || text::trimSpacesAndNewlines(*found->textContent).empty())

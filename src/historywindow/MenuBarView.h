@@ -37,19 +37,6 @@ class UserSettings;
 // in front. Main thread only; conversions and AI calls run on the task runners.
 class MenuBarView final {
 public:
-    // Virtual key codes of the keys the window reads.
-    struct Keys {
-        static constexpr int returnKey = 36;
-        static constexpr int deleteKey = 51;
-        static constexpr int escape = 53;
-        static constexpr int downArrow = 125;
-        static constexpr int upArrow = 126;
-        static constexpr int r = 15;
-        static constexpr int t = 17;
-        static constexpr int l = 37;
-        static constexpr int j = 38;
-        static constexpr int m = 46;
-    };
     struct Modifiers {
         bool shift = false;
         bool option = false;
@@ -119,7 +106,10 @@ public:
     bool handleKey(int keyCode, Modifiers modifiers);
     void moveHighlight(int delta);
 
+    // The chip's action on the highlighted item; the keys name the same actions.
+    void chipClicked(PickerChip chip);
     // The actions; each takes an item of the visible list.
+    void perform(PickerChip chip, const UUID& id);
     void copy(const UUID& id);
     void paste(const UUID& id);
     void pastePlain(const UUID& id);

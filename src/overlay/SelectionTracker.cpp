@@ -1,5 +1,7 @@
 #include "overlay/SelectionTracker.h"
 
+#include "platform/KeyEvents.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace brimla {
 
 void SelectionTracker::keyDown(int keyCode)
 {
-    if (keyCode == escapeKeyCode)
+    if (keyCode == key_code::escape)
         cancel();
 }
 

@@ -12,7 +12,6 @@ namespace brimla {
 // coordinates. The view forwards its events here and redraws after each of them.
 class SelectionTracker final {
 public:
-    static constexpr int escapeKeyCode = 53; // the positional key code of Escape
     static constexpr double minimumSide = 5; // a selection must be larger than this both ways
 
     // Both optional. The view is normally closed from either of them.

@@ -10,6 +10,7 @@
 #include "paste/FrontAppPaster.h"
 #include "picker/PickerLayout.h"
 #include "picker/TaskRunner.h"
+#include "platform/KeyEvents.h"
 
 #include <chrono>
 
@@ -21,8 +22,6 @@ const Logger& pickerLog()
     static const Logger logger("Picker");
     return logger;
 }
-
-constexpr const char* notTextMessage = "Can't translate \u2014 not text";
 
 PasteActions::Wording pickerWording()
 {
@@ -50,28 +49,11 @@ ClipboardPickerController::~ClipboardPickerController()
 
 std::optional<int> ClipboardPickerController::digitForKeyCode(int keyCode)
 {
-    switch (keyCode) {
-    case 18:
-        return 1;
-    case 19:
-        return 2;
-    case 20:
-        return 3;
-    case 21:
-        return 4;
-    case 23:
-        return 5;
-    case 22:
-        return 6;
-    case 26:
-        return 7;
-    case 28:
-        return 8;
-    case 25:
-        return 9;
-    default:
-        return std::nullopt;
+    for (int digit = 1; digit <= 9; ++digit) {
+        if (key_code::digits[digit - 1] == keyCode)
+            return digit;
     }
+    return std::nullopt;
 }
 
 bool ClipboardPickerController::matches(const ClipboardSnapshot& snapshot, const ClipboardItem& item)
@@ -166,23 +148,23 @@ ClipboardPickerController::KeyOutcome ClipboardPickerController::resolveKey(int 
     using Format = ConvertFlow::Format;
     const auto select = [](PickerSelection selection) { return KeyOutcome{Kind::select, selection}; };
     switch (keyCode) {
-    case Keys::returnKey:
+    case key_code::returnKey:
         if (optionDown)
             return select(PickerSelection::translate(target, shiftDown));
         return select(shiftDown ? PickerSelection::plain(target) : PickerSelection::paste(target));
-    case Keys::t:
+    case key_code::t:
         return select(PickerSelection::plain(target));
-    case Keys::r:
+    case key_code::r:
         return select(PickerSelection::rich(target));
-    case Keys::m:
+    case key_code::m:
         return select(PickerSelection::convert(Format::markdown, optionDown, target));
-    case Keys::j:
+    case key_code::j:
         return select(PickerSelection::convert(Format::json, optionDown, target));
-    case Keys::escape:
+    case key_code::escape:
         return {Kind::dismiss, {}};
-    case Keys::downArrow:
+    case key_code::downArrow:
         return {Kind::moveDown, {}};
-    case Keys::upArrow:
+    case key_code::upArrow:
         return {Kind::moveUp, {}};
     default:
         break;
@@ -344,7 +326,7 @@ void ClipboardPickerController::handle(const PickerSelection& selection)
     case Action::translate: {
         std::optional<std::string> found = text(target);
         if (!found) {
-            m_services.hud.show(notTextMessage, true, true);
+            m_services.hud.show(PasteActions::notTextMessage, true, true);
             return;
         }
         auto app = m_targetApp;

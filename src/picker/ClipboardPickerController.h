@@ -38,18 +38,6 @@ class UserSettings;
 // runners and come back through the main queue.
 class ClipboardPickerController final : public PickerEvents {
 public:
-    // Virtual key codes of the keys the picker reads.
-    struct Keys {
-        static constexpr int returnKey = 36;
-        static constexpr int t = 17;
-        static constexpr int r = 15;
-        static constexpr int m = 46;
-        static constexpr int j = 38;
-        static constexpr int escape = 53;
-        static constexpr int downArrow = 125;
-        static constexpr int upArrow = 126;
-    };
-
     // What a key press asks for.
     struct KeyOutcome {
         enum class Kind { unused, select, dismiss, moveDown, moveUp };

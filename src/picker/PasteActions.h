@@ -62,6 +62,9 @@ public:
         std::function<void()> begun;
     };
 
+    // What both callers say when a translation is asked of something that is not text.
+    static constexpr const char* notTextMessage = "Can't translate \u2014 not text";
+
     // `monitor` may be null; its suppressNextChange is set before an item is put back.
     PasteActions(Services services, ClipboardMonitor* monitor, Wording wording);
 

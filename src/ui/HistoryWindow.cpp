@@ -340,32 +340,7 @@ void HistoryWindow::buildChips(const HistoryWindowChrome& chrome)
                 content.aiGroup ? ChipView::Group::ai : ChipView::Group::format, m_chipRows, scale);
             chip->setFixedSize(chip->size());
             const PickerChip which = content.chip;
-            chip->onClick = [this, which] {
-                const std::optional<UUID> id = m_menu.highlightedID();
-                if (!id)
-                    return;
-                using Format = ConvertFlow::Format;
-                switch (which) {
-                case PickerChip::plain:
-                    return m_menu.pastePlain(*id);
-                case PickerChip::rich:
-                    return m_menu.pasteRich(*id);
-                case PickerChip::markdown:
-                    return m_menu.pasteConverted(*id, Format::markdown);
-                case PickerChip::json:
-                    return m_menu.pasteConverted(*id, Format::json);
-                case PickerChip::translatePrimary:
-                    return m_menu.translate(*id, false);
-                case PickerChip::translateSecondary:
-                    return m_menu.translate(*id, true);
-                case PickerChip::aiMarkdown:
-                    return m_menu.aiConvert(*id, Format::markdown);
-                case PickerChip::aiJSON:
-                    return m_menu.aiConvert(*id, Format::json);
-                case PickerChip::paste:
-                    return m_menu.paste(*id);
-                }
-            };
+            chip->onClick = [this, which] { m_menu.chipClicked(which); };
             m_chips[which] = chip;
             row->addWidget(chip);
         }

@@ -1,5 +1,7 @@
 #include "ui/SelectionOverlay.h"
 
+#include "platform/KeyEvents.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,7 +82,7 @@ void SelectionOverlay::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    m_tracker.keyDown(SelectionTracker::escapeKeyCode);
+    m_tracker.keyDown(key_code::escape);
 }
 
 // The repaint is requested before the tracker runs, since its callbacks may close the overlay.

@@ -1,6 +1,7 @@
 #include "historywindow/MenuBarView.h"
 
 #include "historywindow/HistoryWindowView.h"
+#include "platform/KeyEvents.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "shortcuts/ShortcutStore.h"
 #include "unit/picker/PickerTestSupport.h"
@@ -10,7 +11,6 @@
 namespace brimla {
 namespace {
 
-using Keys = MenuBarView::Keys;
 using Action = MenuBarView::KeyAction;
 using Mods = MenuBarView::Modifiers;
 
@@ -57,23 +57,23 @@ TEST(MenuBarKeyMapTest, EveryKeyOfTheMap)
         Mods mods;
         Action expected;
     } cases[] = {
-        {"Return pastes", Keys::returnKey, none, Action::paste},
-        {"Shift-Return pastes plain", Keys::returnKey, shift, Action::pastePlain},
-        {"Option-Delete deletes", Keys::deleteKey, option, Action::deleteItem},
-        {"Delete alone is the search field's", Keys::deleteKey, none, Action::unused},
-        {"Escape", Keys::escape, shift, Action::escape},
-        {"Down", Keys::downArrow, none, Action::moveDown},
-        {"Up", Keys::upArrow, command, Action::moveUp},
-        {"Cmd-R rich", Keys::r, command, Action::pasteRich},
-        {"Cmd-T plain", Keys::t, command, Action::pastePlain},
-        {"Cmd-L translates", Keys::l, command, Action::translatePrimary},
-        {"Cmd-Shift-L, second language", Keys::l, commandShift, Action::translateSecondary},
-        {"Cmd-J JSON", Keys::j, command, Action::pasteJSON},
-        {"Cmd-Option-J AI JSON", Keys::j, commandOption, Action::aiJSON},
-        {"Cmd-M Markdown", Keys::m, command, Action::pasteMarkdown},
-        {"Cmd-Option-M AI Markdown", Keys::m, commandOption, Action::aiMarkdown},
-        {"M without Cmd is typing", Keys::m, option, Action::unused},
-        {"R without Cmd is typing", Keys::r, shift, Action::unused},
+        {"Return pastes", key_code::returnKey, none, Action::paste},
+        {"Shift-Return pastes plain", key_code::returnKey, shift, Action::pastePlain},
+        {"Option-Delete deletes", key_code::deleteKey, option, Action::deleteItem},
+        {"Delete alone is the search field's", key_code::deleteKey, none, Action::unused},
+        {"Escape", key_code::escape, shift, Action::escape},
+        {"Down", key_code::downArrow, none, Action::moveDown},
+        {"Up", key_code::upArrow, command, Action::moveUp},
+        {"Cmd-R rich", key_code::r, command, Action::pasteRich},
+        {"Cmd-T plain", key_code::t, command, Action::pastePlain},
+        {"Cmd-L translates", key_code::l, command, Action::translatePrimary},
+        {"Cmd-Shift-L, second language", key_code::l, commandShift, Action::translateSecondary},
+        {"Cmd-J JSON", key_code::j, command, Action::pasteJSON},
+        {"Cmd-Option-J AI JSON", key_code::j, commandOption, Action::aiJSON},
+        {"Cmd-M Markdown", key_code::m, command, Action::pasteMarkdown},
+        {"Cmd-Option-M AI Markdown", key_code::m, commandOption, Action::aiMarkdown},
+        {"M without Cmd is typing", key_code::m, option, Action::unused},
+        {"R without Cmd is typing", key_code::r, shift, Action::unused},
         {"other keys pass on", 49, command, Action::unused},
     };
     for (const auto& c : cases)
@@ -113,7 +113,7 @@ protected:
 TEST_F(MenuBarViewTest, MovesFromNothingHighlightedAndStopAtTheEnds)
 {
     menu.open(window, editor);
-    EXPECT_TRUE(press(Keys::downArrow)) << "an empty history still takes the arrows";
+    EXPECT_TRUE(press(key_code::downArrow)) << "an empty history still takes the arrows";
     EXPECT_EQ(menu.highlightedID(), std::nullopt);
     menu.closeMenu(false);
 
@@ -180,17 +180,17 @@ TEST_F(MenuBarViewTest, SearchMatchesTextOrApplicationIgnoringCaseAndIsNotCapped
     menu.setSearch("note");
     EXPECT_EQ(window.shown.size(), MenuBarView::pageSize);
     for (std::size_t i = 1; i < 120; ++i)
-        press(Keys::downArrow);
+        press(key_code::downArrow);
     EXPECT_EQ(window.shown.size(), 120u);
     EXPECT_FALSE(menu.hasMore());
     EXPECT_EQ(store->item(*menu.highlightedID()).value()->textContent, "note 119") << "the oldest";
     menu.loadMore();
     EXPECT_EQ(window.shown.size(), 120u);
 
-    EXPECT_TRUE(press(Keys::escape));
+    EXPECT_TRUE(press(key_code::escape));
     EXPECT_EQ(menu.search(), "");
     EXPECT_FALSE(window.closed) << "the first Escape clears the search";
-    EXPECT_TRUE(press(Keys::escape));
+    EXPECT_TRUE(press(key_code::escape));
     EXPECT_TRUE(window.closed);
     EXPECT_TRUE(window.hidApplication);
 }
@@ -227,13 +227,20 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed
         std::vector<FakeHUD::Message> messages;
         bool closes;
     } cases[] = {
-        {"Return pastes the item", "hello", Shape::text, Keys::returnKey, {}, "hello", {}, true},
-        {"Shift-Return pastes plain", "plain me", Shape::text, Keys::returnKey, shift, "plain me", {}, true},
-        {"Cmd-R pastes rich text", "*rich* me", Shape::text, Keys::r, command, "rich me\n", {}, true},
+        {"Return pastes the item", "hello", Shape::text, key_code::returnKey, {}, "hello", {}, true},
+        {"Shift-Return pastes plain",
+         "plain me",
+         Shape::text,
+         key_code::returnKey,
+         shift,
+         "plain me",
+         {},
+         true},
+        {"Cmd-R pastes rich text", "*rich* me", Shape::text, key_code::r, command, "rich me\n", {}, true},
         {"Cmd-R with nothing to format",
          " ",
          Shape::blankTextOverAPicture,
-         Keys::r,
+         key_code::r,
          command,
          std::nullopt,
          {{"Nothing to format", true, true}},
@@ -241,7 +248,7 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed
         {"Cmd-M pastes the Markdown table",
          table,
          Shape::text,
-         Keys::m,
+         key_code::m,
          command,
          "| Name | Age |\n| ---- | --- |\n| Ada  | 36  |\n| Alan | 41  |\n",
          {},
@@ -249,7 +256,7 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed
         {"Cmd-J pastes the table's JSON",
          table,
          Shape::text,
-         Keys::j,
+         key_code::j,
          command,
          "[\n  {\"Name\": \"Ada\", \"Age\": \"36\"},\n  {\"Name\": \"Alan\", \"Age\": \"41\"}\n]",
          {},
@@ -257,7 +264,7 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed
         {"Cmd-J on prose: no table",
          "just words",
          Shape::text,
-         Keys::j,
+         key_code::j,
          command,
          std::nullopt,
          {{"No table found \u2014 \u2325J in the picker (" + shortcut + ") uses AI", true, true}},
@@ -265,17 +272,17 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed
         {"Cmd-M on blank text over a picture",
          " ",
          Shape::blankTextOverAPicture,
-         Keys::m,
+         key_code::m,
          command,
          std::nullopt,
          {{"Image \u2014 use \u2325M or \u2325J in the picker (" + shortcut + ")", true, true}},
          false},
-        {"Cmd-J on an image is ignored", "", Shape::image, Keys::j, command, std::nullopt, {}, false},
-        {"Cmd-R on an image is ignored", "", Shape::image, Keys::r, command, std::nullopt, {}, false},
+        {"Cmd-J on an image is ignored", "", Shape::image, key_code::j, command, std::nullopt, {}, false},
+        {"Cmd-R on an image is ignored", "", Shape::image, key_code::r, command, std::nullopt, {}, false},
         {"Shift-Return on an image is ignored",
          "",
          Shape::image,
-         Keys::returnKey,
+         key_code::returnKey,
          shift,
          std::nullopt,
          {},
@@ -283,7 +290,7 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed
         {"Cmd-L on an image",
          "",
          Shape::image,
-         Keys::l,
+         key_code::l,
          command,
          std::nullopt,
          {{"Can't translate \u2014 not text", true, true}},
@@ -291,7 +298,7 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed
         {"Cmd-Option-M without a key",
          "some text",
          Shape::text,
-         Keys::m,
+         key_code::m,
          commandOption,
          std::nullopt,
          {{"Add your Anthropic API key in Settings", true, true}},
@@ -299,7 +306,7 @@ TEST_F(MenuBarViewTest, EachActionPutsItsFormOnTheClipboardAndSaysOnlyWhatFailed
         {"Cmd-Shift-L without a key",
          "some text",
          Shape::text,
-         Keys::l,
+         key_code::l,
          commandShift,
          std::nullopt,
          {{"Add your Anthropic API key in Settings", true, true}},
@@ -356,8 +363,8 @@ TEST_F(MenuBarViewTest, AIActionsCloseTheWindowOnlyOnceTheKeyIsFound)
         Mods mods;
         FakeHUD::Message progress;
     } cases[] = {
-        {"Cmd-L", Keys::l, command, {"Translating \u2192 EN\u2026", false, false}},
-        {"Cmd-Option-J", Keys::j, commandOption, {"Structuring with AI\u2026", false, false}},
+        {"Cmd-L", key_code::l, command, {"Translating \u2192 EN\u2026", false, false}},
+        {"Cmd-Option-J", key_code::j, commandOption, {"Structuring with AI\u2026", false, false}},
     };
     for (const auto& c : cases) {
         window = RecordingWindow{};
@@ -387,7 +394,7 @@ TEST_F(MenuBarViewTest, AIActionsCloseTheWindowOnlyOnceTheKeyIsFound)
         const std::size_t messagesBefore = messages().size();
         const std::size_t requestsBefore = transport.requests().size();
         menu.open(window, editor);
-        EXPECT_TRUE(press(Keys::l, command));
+        EXPECT_TRUE(press(key_code::l, command));
         menu.closeMenu(false);
         window = RecordingWindow{};
         if (reopens)
@@ -407,7 +414,7 @@ TEST_F(MenuBarViewTest, AFormatKeyWaitingForItsConversionDiesWithTheOpening)
 {
     add("Name\tAge\nAda\t36", 0);
     const Mods command{false, false, true};
-    for (const int keyCode : {Keys::m, Keys::j, Keys::r}) {
+    for (const int keyCode : {key_code::m, key_code::j, key_code::r}) {
         for (const bool reopens : {false, true}) {
             pasteboard.clearContents();
             window = RecordingWindow{};
@@ -435,7 +442,7 @@ TEST_F(MenuBarViewTest, PastingMovesTheItemToTheTop)
     menu.open(window, editor);
     menu.moveHighlight(+1);
     ASSERT_EQ(menu.highlightedID(), older.id);
-    EXPECT_TRUE(press(Keys::returnKey));
+    EXPECT_TRUE(press(key_code::returnKey));
     settle();
     EXPECT_TRUE(monitor.suppressNextChange);
     menu.open(window, editor);
@@ -446,8 +453,8 @@ TEST_F(MenuBarViewTest, NothingHighlightedActionKeysAreTakenAndDoNothing)
 {
     menu.open(window, editor);
     for (auto [keyCode, mods] :
-         {std::pair{Keys::returnKey, Mods{}}, std::pair{Keys::deleteKey, Mods{false, true, false}},
-          std::pair{Keys::j, Mods{false, false, true}}})
+         {std::pair{key_code::returnKey, Mods{}}, std::pair{key_code::deleteKey, Mods{false, true, false}},
+          std::pair{key_code::j, Mods{false, false, true}}})
         EXPECT_TRUE(press(keyCode, mods)) << keyCode;
     settle();
     EXPECT_FALSE(window.closed);
@@ -461,14 +468,14 @@ TEST_F(MenuBarViewTest, DeleteMovesTheHighlightToANeighbour)
     menu.open(window, editor);
     menu.moveHighlight(+1);
     const Mods option{false, true, false};
-    EXPECT_FALSE(press(Keys::deleteKey)) << "plain Delete edits the search field";
+    EXPECT_FALSE(press(key_code::deleteKey)) << "plain Delete edits the search field";
     EXPECT_EQ(store->count().value(), 3u);
 
-    EXPECT_TRUE(press(Keys::deleteKey, option));
+    EXPECT_TRUE(press(key_code::deleteKey, option));
     EXPECT_EQ(menu.highlightedID(), c.id) << "the item below takes its place";
-    EXPECT_TRUE(press(Keys::deleteKey, option));
+    EXPECT_TRUE(press(key_code::deleteKey, option));
     EXPECT_EQ(menu.highlightedID(), a.id) << "the last one gone: the one above";
-    EXPECT_TRUE(press(Keys::deleteKey, option));
+    EXPECT_TRUE(press(key_code::deleteKey, option));
     EXPECT_EQ(menu.highlightedID(), std::nullopt);
     EXPECT_EQ(window.highlighted, std::nullopt);
     EXPECT_EQ(store->count().value(), 0u);

@@ -1,5 +1,6 @@
 #include "overlay/SelectionTracker.h"
 
+#include "platform/KeyEvents.h"
 #include "unit/overlay/GeometryPrinters.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +94,8 @@ TEST_F(SelectionTrackerTest, EscapeCancelsAndOtherKeysDoNothing)
     tracker.keyDown(0);  // A
     EXPECT_EQ(cancels, 0);
 
-    tracker.keyDown(SelectionTracker::escapeKeyCode);
-    EXPECT_EQ(SelectionTracker::escapeKeyCode, 53);
+    tracker.keyDown(key_code::escape);
+    EXPECT_EQ(key_code::escape, 53);
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(completed.empty());
 }
@@ -102,7 +103,7 @@ TEST_F(SelectionTrackerTest, EscapeCancelsAndOtherKeysDoNothing)
 TEST(SelectionTrackerCallbacksTest, WorksWithoutCallbacksAndLetsThemDestroyTheTracker)
 {
     auto tracker = std::make_unique<SelectionTracker>();
-    tracker->keyDown(SelectionTracker::escapeKeyCode);
+    tracker->keyDown(key_code::escape);
     tracker->mouseUp();
 
     // The overlay usually closes itself, and with it the tracker, from the callback.

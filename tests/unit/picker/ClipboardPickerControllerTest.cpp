@@ -1,6 +1,7 @@
 #include "picker/ClipboardPickerController.h"
 
 #include "ai/AIProvider.h"
+#include "platform/KeyEvents.h"
 #include "support/CapturingLogSink.h"
 #include "unit/picker/PickerTestSupport.h"
 
@@ -10,7 +11,6 @@
 namespace brimla {
 namespace {
 
-using Keys = ClipboardPickerController::Keys;
 using Outcome = ClipboardPickerController::KeyOutcome;
 using Format = ConvertFlow::Format;
 
@@ -29,25 +29,27 @@ TEST(PickerKeyMapTest, EveryKeyOfTheMap)
         PickerTarget target;
         Outcome expected;
     } cases[] = {
-        {"Return pastes", Keys::returnKey, false, false, item0, select(PickerSelection::paste(item0))},
-        {"Return on the clipboard", Keys::returnKey, false, false, live,
+        {"Return pastes", key_code::returnKey, false, false, item0, select(PickerSelection::paste(item0))},
+        {"Return on the clipboard", key_code::returnKey, false, false, live,
          select(PickerSelection::paste(live))},
-        {"Shift-Return pastes plain", Keys::returnKey, false, true, item0,
+        {"Shift-Return pastes plain", key_code::returnKey, false, true, item0,
          select(PickerSelection::plain(item0))},
-        {"Option-Return translates", Keys::returnKey, true, false, item0,
+        {"Option-Return translates", key_code::returnKey, true, false, item0,
          select(PickerSelection::translate(item0, false))},
-        {"Option-Shift-Return, second language", Keys::returnKey, true, true, item0,
+        {"Option-Shift-Return, second language", key_code::returnKey, true, true, item0,
          select(PickerSelection::translate(item0, true))},
-        {"T with any modifier", Keys::t, true, true, item0, select(PickerSelection::plain(item0))},
-        {"R with any modifier", Keys::r, true, false, live, select(PickerSelection::rich(live))},
-        {"M", Keys::m, false, true, item0, select(PickerSelection::convert(Format::markdown, false, item0))},
-        {"Option-M", Keys::m, true, false, item0,
+        {"T with any modifier", key_code::t, true, true, item0, select(PickerSelection::plain(item0))},
+        {"R with any modifier", key_code::r, true, false, live, select(PickerSelection::rich(live))},
+        {"M", key_code::m, false, true, item0,
+         select(PickerSelection::convert(Format::markdown, false, item0))},
+        {"Option-M", key_code::m, true, false, item0,
          select(PickerSelection::convert(Format::markdown, true, item0))},
-        {"J", Keys::j, false, false, live, select(PickerSelection::convert(Format::json, false, live))},
-        {"Option-J", Keys::j, true, true, live, select(PickerSelection::convert(Format::json, true, live))},
-        {"Escape", Keys::escape, true, false, item0, {Outcome::Kind::dismiss, {}}},
-        {"Down", Keys::downArrow, false, true, item0, {Outcome::Kind::moveDown, {}}},
-        {"Up", Keys::upArrow, true, false, item0, {Outcome::Kind::moveUp, {}}},
+        {"J", key_code::j, false, false, live, select(PickerSelection::convert(Format::json, false, live))},
+        {"Option-J", key_code::j, true, true, live,
+         select(PickerSelection::convert(Format::json, true, live))},
+        {"Escape", key_code::escape, true, false, item0, {Outcome::Kind::dismiss, {}}},
+        {"Down", key_code::downArrow, false, true, item0, {Outcome::Kind::moveDown, {}}},
+        {"Up", key_code::upArrow, true, false, item0, {Outcome::Kind::moveUp, {}}},
         {"digit 3 pastes item 3", digit3, false, false, live,
          select(PickerSelection::paste(PickerTarget::item(2)))},
         {"Shift-digit pastes plain", digit2, false, true, item0,
@@ -255,7 +257,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"Return on item 1 puts it back",
          {"alpha", "beta"},
          "alpha",
-         Keys::returnKey,
+         key_code::returnKey,
          false,
          false,
          "alpha",
@@ -277,7 +279,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"Return on the clipboard pastes what is there",
          {"alpha"},
          "not recorded",
-         Keys::returnKey,
+         key_code::returnKey,
          false,
          false,
          "not recorded",
@@ -288,7 +290,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"M on tab-separated text",
          {tsv},
          tsv,
-         Keys::m,
+         key_code::m,
          false,
          false,
          mdTable,
@@ -299,7 +301,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"J on tab-separated text",
          {tsv},
          tsv,
-         Keys::j,
+         key_code::j,
          false,
          false,
          "[\n  {\"name\": \"Ann\", \"age\": \"31\"},\n  {\"name\": \"Bo\", \"age\": \"42\"}\n]",
@@ -310,7 +312,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"M on plain text pastes it unchanged",
          {"words"},
          "words",
-         Keys::m,
+         key_code::m,
          false,
          false,
          "words",
@@ -321,7 +323,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"J on plain text finds no table",
          {"words"},
          "words",
-         Keys::j,
+         key_code::j,
          false,
          false,
          "words",
@@ -332,7 +334,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"M on an empty clipboard",
          {},
          std::nullopt,
-         Keys::m,
+         key_code::m,
          false,
          false,
          std::nullopt,
@@ -343,7 +345,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"J on an image item",
          {"<image>"},
          "<image>",
-         Keys::j,
+         key_code::j,
          false,
          false,
          std::nullopt,
@@ -354,7 +356,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"T on an image item",
          {"<image>"},
          "<image>",
-         Keys::t,
+         key_code::t,
          false,
          false,
          std::nullopt,
@@ -365,7 +367,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"T on the clipboard holding only an image",
          {"text"},
          "<image>",
-         Keys::t,
+         key_code::t,
          false,
          false,
          std::nullopt,
@@ -387,7 +389,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"R on Markdown pastes rich text",
          {"some **bold**"},
          "some **bold**",
-         Keys::r,
+         key_code::r,
          false,
          false,
          "some bold\n",
@@ -398,7 +400,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
         {"Option-Return on an image keeps the panel",
          {"<image>"},
          "<image>",
-         Keys::returnKey,
+         key_code::returnKey,
          true,
          false,
          std::nullopt,
@@ -449,7 +451,7 @@ TEST_F(PickerControllerTest, EachActionsClipboardHUDAndPaste)
 TEST_F(PickerControllerTest, ThePasteWaitsFiftyMilliseconds)
 {
     showThree(true);
-    controller.handleKey(Keys::returnKey, false, false);
+    controller.handleKey(key_code::returnKey, false, false);
     queue.advance(0.049);
     EXPECT_EQ(editor->activationRequests(), 0);
     queue.advance(0.002);
@@ -474,7 +476,7 @@ TEST_F(PickerAITest, OptionJPastesTheTableTheModelReturned)
     pasteboard.writeTextFromOtherApp("Ann is 31 years old");
     queue.runPending();
     controller.show(view, items, editor);
-    controller.handleKey(Keys::j, true, false);
+    controller.handleKey(key_code::j, true, false);
     EXPECT_FALSE(view.open);
     EXPECT_EQ(secrets.lookupCount(), 0); // not on the main thread
     settle();
@@ -489,7 +491,7 @@ TEST_F(PickerAITest, WithoutAKeyNothingIsSentAndAKeyStoredLaterIsSeen)
 {
     ASSERT_TRUE(settings.setValue("aiProvider", std::string("gemini")));
     showThree(true);
-    controller.handleKey(Keys::j, true, false);
+    controller.handleKey(key_code::j, true, false);
     settle();
     EXPECT_EQ(messages(),
               (std::vector<FakeHUD::Message>{{"Add your Google Gemini API key in Settings", true, true}}));
@@ -501,7 +503,7 @@ TEST_F(PickerAITest, WithoutAKeyNothingIsSentAndAKeyStoredLaterIsSeen)
     secrets.put("geminiAPIKey", "g-key");
     transport.setReply(test::jsonResponse(500, R"({"error": {"message": "overloaded"}})"));
     controller.show(view, items, editor);
-    controller.handleKey(Keys::returnKey, true, false);
+    controller.handleKey(key_code::returnKey, true, false);
     settle();
     EXPECT_EQ(transport.requests().size(), 1u);
 }
@@ -511,7 +513,7 @@ TEST_F(PickerAITest, TranslationPastesTheAnswerOrTellsWhyNot)
     secrets.put("anthropicAPIKey", "sk-test");
     answer("Hallo");
     showThree(true);
-    controller.handleKey(Keys::returnKey, true, true); // second language
+    controller.handleKey(key_code::returnKey, true, true); // second language
     settle();
     EXPECT_EQ(messages(), (std::vector<FakeHUD::Message>{{"Translating \u2192 NO\u2026", false, false},
                                                          {"Translated \u2192 NO", false, true}}));
