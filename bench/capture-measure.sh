@@ -46,16 +46,14 @@ text_pid=$!
 trap 'kill "$pid" "$text_pid" 2>/dev/null || true; wait "$pid" "$text_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # Until the application shows a window as large as the screen: the overlay.
-wait_for_overlay() {
-  local tries=0 id
-  while :; do
-    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-      xdotool getwindowgeometry "$id" | grep -q "Geometry: $screen_size" && return 0
-    done
-    ((++tries > 500)) && { echo "capture-measure: no overlay" >&2 && exit 1; }
-    sleep 0.02
+overlay_shown() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    xdotool getwindowgeometry "$id" | grep -q "Geometry: $screen_size" && return 0
   done
+  return 1
 }
+wait_for_overlay() { wait_until 10 overlay_shown || { echo "capture-measure: no overlay" >&2 && exit 1; }; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 

@@ -39,6 +39,8 @@ readonly copy_pace=0.6 settle_seconds=5
 
 # shellcheck source=scripts/lib/processes.sh
 source "$root/scripts/lib/processes.sh"
+# shellcheck source=bench/lib/measure.sh
+source "$root/bench/lib/measure.sh"
 
 usage() {
   echo "usage: $0 [--items N] [--copies N] [--idle-seconds N] [--probes N] [--launches N]" >&2
@@ -161,15 +163,11 @@ sample_text() {
 # Stops the measured program by its pid and waits until all its processes are gone; those still
 # there after 10 s are killed.
 stop_program() {
-  local pids pid tries
+  local pids pid
   pids="$(process_tree "$program_pid")"
   kill -TERM "$program_pid" 2>/dev/null || true
   for pid in $pids; do
-    for ((tries = 200; tries > 0; tries--)); do
-      exited "$pid" && break
-      sleep 0.05
-    done
-    ((tries > 0)) || kill -KILL "$pid" 2>/dev/null || true
+    wait_until 10 exited "$pid" || kill -KILL "$pid" 2>/dev/null || true
   done
   wait "$program_pid" 2>/dev/null || true
   program_pid=""
@@ -185,8 +183,20 @@ cleanup() {
 # Inside a desktop: one program, idle and then copies; key=value lines to RESULTS.
 #   desktop-measure.sh __side-by-side PROGRAM RESULTS IDLE_SECONDS COPIES
 # ---------------------------------------------------------------------------------------------
+# Whether the program has come up; the script ends when it has ended instead.
+brimla_started() {
+  grep -q 'Started; history store' "$work/log" && return 0
+  ! exited "$program_pid" || die "brimla-clipboard ended while starting: $(cat "$work/log")"
+  return 1
+}
+copyq_started() {
+  copyq count >/dev/null 2>&1 && return 0
+  ! exited "$program_pid" || die "copyq ended while starting: $(cat "$work/log")"
+  return 1
+}
+
 side_by_side() {
-  local name="$1" results="$2" idle_seconds="$3" copies="$4" i tries=0 recorded
+  local name="$1" results="$2" idle_seconds="$3" copies="$4" i up=true recorded
   trap cleanup EXIT
   private_home
   case "$name" in
@@ -195,20 +205,12 @@ side_by_side() {
     printf '{"maxHistoryItems": %d}\n' $((copies + 100)) >"$XDG_CONFIG_HOME/Brimla Clipboard/settings.json"
     BRIMLA_LOG_STDERR=1 "$app" >/dev/null 2>"$work/log" &
     program_pid=$!
-    for ((tries = 0; tries < 300; tries++)); do
-      grep -q 'Started; history store' "$work/log" && break
-      exited "$program_pid" && die "brimla-clipboard ended while starting: $(cat "$work/log")"
-      sleep 0.1
-    done
+    wait_until 30 brimla_started || up=false
     ;;
   copyq)
     copyq >"$work/log" 2>&1 &
     program_pid=$!
-    for ((tries = 0; tries < 300; tries++)); do
-      copyq count >/dev/null 2>&1 && break
-      exited "$program_pid" && die "copyq ended while starting: $(cat "$work/log")"
-      sleep 0.1
-    done
+    wait_until 30 copyq_started || up=false
     copyq config maxitems $((copies + 100)) >/dev/null # the default, 200, could trim the copies
     ;;
   reference)
@@ -216,7 +218,7 @@ side_by_side() {
     program_pid=$!
     ;;
   esac
-  ((tries < 300)) || die "$name did not come up within 30 s: $(cat "$work/log")"
+  $up || die "$name did not come up within 30 s: $(cat "$work/log")"
   sleep "$settle_seconds"
 
   log "  idle ${idle_seconds} s"
@@ -300,8 +302,6 @@ application() {
     reported_ms="$(sed -n 's/.*Tray icon shown after \([0-9]*\) ms.*/\1/p' <<<"$line")"
   }
 
-  median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-
   # Starts and stops the application LAUNCHES times; prints the medians "launch reported".
   measure_launches() {
     local i launch_list="" reported_list=""
@@ -320,14 +320,10 @@ application() {
   # Copies TEXT and waits until the newest item's title shows MARKER (the start of TEXT: a title
   # may be shortened); sets latency_ms.
   copy_and_wait() {
-    local started tries
+    local started
     started="$(now_us)"
     copy "$1"
-    for ((tries = 0; tries < 500; tries++)); do
-      newest_shows "$2" && break
-      sleep 0.02
-    done
-    ((tries < 500)) || die "the copy \"$1\" was not recorded within 10 s"
+    wait_until 10 newest_shows "$2" || die "the copy \"$1\" was not recorded within 10 s"
     latency_ms=$((($(now_us) - started) / 1000))
   }
 
@@ -512,5 +508,5 @@ $(row "resident memory after the copies, RSS (PSS)" filled)
 | resident memory right after recording $items copies (RSS) | $(mb "$(value application fill_rss_kb)") |
 | idle with $items items (fresh start): CPU time, wake-ups per minute | $(ms "$(value application full_idle_cpu_ns_per_minute)"), $(value application full_idle_slices_per_minute) |
 | resident memory idle with $items items, RSS (PSS) | $(mb "$(value application full_idle_rss_kb)") ($(mb "$(value application full_idle_pss_kb)")) |
-| capture latency, copy → \`brimla history list\` shows it (median of $probes; min–max) | $(sorted <<<"$latencies" | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }') ms ($(sorted <<<"$latencies" | head -1)–$(sorted <<<"$latencies" | tail -1) ms) |
+| capture latency, copy → \`brimla history list\` shows it (median of $probes; min–max) | $(sorted <<<"$latencies" | median) ms ($(sorted <<<"$latencies" | head -1)–$(sorted <<<"$latencies" | tail -1) ms) |
 EOF

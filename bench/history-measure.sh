@@ -23,15 +23,17 @@ cli="$build/src/brimla"
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(1000 10000 100000)
 
+measure=history
 # shellcheck source=scripts/lib/processes.sh
 source "$root/scripts/lib/processes.sh"
+# shellcheck source=bench/lib/app-run.sh
+source "$root/bench/lib/app-run.sh"
 [ -n "${DISPLAY:-}" ] || { echo "history-measure: no DISPLAY; run it in scripts/desktop-session.sh" >&2 && exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/brimla-history.XXXXXX")"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 maximum() { sort -n | tail -1; }
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f MiB", b / 1048576 }'; }
 
@@ -69,20 +71,12 @@ for size in "${sizes[@]}"; do
   log="$home/app.log"
   BRIMLA_LOG_STDERR=1 "$app" 2>"$log" &
   pid=$!
-  wait_for() { # PATTERN COUNT: until the log holds COUNT lines matching PATTERN (20 s at most)
-    local tries=0
-    until (($(grep -c -- "$1" "$log" || true) >= $2)); do
-      exited "$pid" && { echo "history-measure: the application ended" >&2 && cat "$log" >&2 && exit 1; }
-      ((++tries > 1000)) && { echo "history-measure: no \"$1\" in the log" >&2 && exit 1; }
-      sleep 0.02
-    done
-  }
-  wait_for "Started; history store" 1
+  wait_for "Started; history store" 1 20
   sleep 1.5 # past the picker's warm-up
   rss_idle=$(awk '/^VmRSS:/ { print $2 * 1024 }' "/proc/$pid/status")
 
   "$app" --history
-  wait_for "History window on screen" 1
+  wait_for "History window on screen" 1 20
   sleep 0.3
   rss_open=$(awk '/^VmRSS:/ { print $2 * 1024 }' "/proc/$pid/status")
   typed=0
@@ -93,19 +87,19 @@ for size in "${sizes[@]}"; do
       before=$(grep -c -- "Search of $i bytes" "$log" || true)
       xdotool type "${word:i-1:1}"
       typed=$((typed + 1))
-      wait_for "Search of $i bytes" $((before + 1))
+      wait_for "Search of $i bytes" $((before + 1)) 20
       grep "Search of $i bytes" "$log" | tail -1 | sed -E 's/.* in ([0-9.]+) ms.*/\1/'
     done
   }
   common=$(type_word meeting)
   xdotool key Escape # clears the search (listing the newest again)
   typed=$((typed + 1))
-  wait_for "Search of" "$typed"
+  wait_for "Search of" "$typed" 20
   rare=$(type_word zephyr)
   xdotool key Escape Escape
   sleep 0.5
   "$app" --history
-  wait_for "History window on screen" 2
+  wait_for "History window on screen" 2 20
   xdotool key Escape
   opened=($(grep "History window on screen" "$log" | sed -E 's/.*screen ([0-9.]+) ms.*/\1/'))
   kill "$pid" && wait "$pid" 2>/dev/null || true

@@ -4,7 +4,6 @@
 // as the structurer does before it asks).
 
 #include "FuzzSupport.h"
-
 #include "ai/AIStructurer.h"
 #include "ai/AnthropicClient.h"
 #include "ai/GeminiClient.h"

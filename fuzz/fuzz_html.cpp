@@ -2,7 +2,6 @@
 // HTML to Markdown, as a conversion runs them.
 
 #include "FuzzSupport.h"
-
 #include "convert/Converter.h"
 #include "convert/html/HTMLBytes.h"
 #include "convert/html/HTMLTree.h"

@@ -2,7 +2,6 @@
 // encoding again.
 
 #include "FuzzSupport.h"
-
 #include "ai/ImagePrep.h"
 
 using namespace brimla;

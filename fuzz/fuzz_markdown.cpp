@@ -2,7 +2,6 @@
 // through writeRich as every paste-as-formatted runs them.
 
 #include "FuzzSupport.h"
-
 #include "convert/WriteRich.h"
 #include "platform/fake/FakePasteboard.h"
 

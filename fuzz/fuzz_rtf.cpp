@@ -1,7 +1,6 @@
 // The RTF reader and RTF to Markdown, as a conversion runs them on copied RTF.
 
 #include "FuzzSupport.h"
-
 #include "convert/markdown/RTFToMarkdown.h"
 
 using namespace brimla;

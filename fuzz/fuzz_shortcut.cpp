@@ -2,7 +2,6 @@
 // the settings window and the history window show for it.
 
 #include "FuzzSupport.h"
-
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/fake/MemoryUserSettings.h"
 #include "shortcuts/ShortcutStore.h"
@@ -14,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryUserSettings settings;
     if (!settings.setValue(shortcut_key::picker, fuzz::bytes(data, size)))
         return 0;
-    const StoredShortcut shortcut = ShortcutStore::load(settings, shortcut_key::picker, default_shortcut::picker);
+    const StoredShortcut shortcut =
+        ShortcutStore::load(settings, shortcut_key::picker, default_shortcut::picker);
 
     FakeKeyboardLayout layout;
     layout.produced = {{0, "a"}, {9, "v"}, {33, "\xCC\x81"}, {49, " "}};

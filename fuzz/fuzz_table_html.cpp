@@ -3,7 +3,6 @@
 
 #include "FuzzSupport.h"
 #include "RenderTable.h"
-
 #include "convert/Converter.h"
 #include "convert/html/HTMLTree.h"
 #include "convert/table/TableParser.h"

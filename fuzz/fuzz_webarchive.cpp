@@ -2,7 +2,6 @@
 // from its declared character set.
 
 #include "FuzzSupport.h"
-
 #include "convert/html/WebArchive.h"
 
 using namespace brimla;

@@ -10,8 +10,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev zlib1g-dev
   # the fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 libcpp-httplib-dev
+  # tests and benchmarks (clang-format: the formatting test)
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 libcpp-httplib-dev clang-format
   # desktop application: Qt 6 (its Gui CMake package needs the OpenGL headers of libgl-dev), TIFF
   # and other image plugins, X11 (xcb, XTest, key symbols, X-Resource, XInput, XFixes, xkbcommon), the Secret Service client
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev

@@ -2,6 +2,9 @@
 # not run. The sourcing script sets `measure` (its name, for messages) and `app` (the program).
 # shellcheck shell=bash disable=SC2154  # measure and app come from the sourcing script
 
+# shellcheck source=bench/lib/measure.sh
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
+
 # start_app_in_private_home: the application in a home of its own under a new $work folder, its log
 # in $log and its process in $pid.
 start_app_in_private_home() {
@@ -13,15 +16,17 @@ start_app_in_private_home() {
   pid=$!
 }
 
+# log_holds PATTERN COUNT: whether the log holds COUNT lines matching PATTERN; the script ends,
+# showing the log, when the application has ended.
+log_holds() {
+  (($(grep -c -- "$1" "$log" || true) >= $2)) && return 0
+  exited "$pid" && { echo "$measure-measure: the application ended" >&2 && cat "$log" >&2 && exit 1; }
+  return 1
+}
+
 # wait_for PATTERN COUNT [SECONDS]: until the log holds COUNT lines matching PATTERN (10 s at most
 # unless told); the script ends, showing the log, if the application ends first or the time runs out.
 wait_for() {
-  local tries=0 limit=$((${3:-10} * 50))
-  until (($(grep -c -- "$1" "$log" || true) >= $2)); do
-    exited "$pid" && { echo "$measure-measure: the application ended" >&2 && cat "$log" >&2 && exit 1; }
-    ((++tries > limit)) && { echo "$measure-measure: no \"$1\" in the log" >&2 && cat "$log" >&2 && exit 1; }
-    sleep 0.02
-  done
+  wait_until "${3:-10}" log_holds "$1" "$2" ||
+    { echo "$measure-measure: no \"$1\" in the log" >&2 && cat "$log" >&2 && exit 1; }
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -38,7 +38,8 @@ Pixels boxAveraged(const Pixels& source, int factorX, int factorY)
     const bool hasAlpha = source.channels == 2 || source.channels == 4;
     const std::size_t alpha = channels - 1;
     Pixels result{size, source.channels, {}};
-    result.data.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * channels);
+    result.data.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) *
+                       channels);
     std::vector<std::uint64_t> sums(channels);
     for (int y = 0; y < size.height; ++y) {
         const int rowEnd = std::min(source.size.height, (y + 1) * factorY);
@@ -50,7 +51,8 @@ Pixels boxAveraged(const Pixels& source, int factorX, int factorY)
                 const unsigned char* pixel =
                     source.data.data() +
                     (static_cast<std::size_t>(row) * static_cast<std::size_t>(source.size.width) +
-                     static_cast<std::size_t>(x * factorX)) * channels;
+                     static_cast<std::size_t>(x * factorX)) *
+                        channels;
                 for (int column = x * factorX; column < columnEnd; ++column, pixel += channels, ++count) {
                     const std::uint64_t weight = hasAlpha ? pixel[alpha] : 1;
                     for (std::size_t c = 0; c < channels; ++c)
@@ -59,9 +61,9 @@ Pixels boxAveraged(const Pixels& source, int factorX, int factorY)
             }
             const std::uint64_t weights = hasAlpha ? sums[alpha] : count;
             unsigned char* out =
-                result.data.data() +
-                (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)) *
-                    channels;
+                result.data.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) +
+                                      static_cast<std::size_t>(x)) *
+                                         channels;
             for (std::size_t c = 0; c < channels; ++c) {
                 const std::uint64_t total = hasAlpha && c == alpha ? count : weights;
                 out[c] = static_cast<unsigned char>(total == 0 ? 0 : (sums[c] + total / 2) / total);

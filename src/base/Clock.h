@@ -26,7 +26,8 @@ inline double secondsSince1970(SystemTime time)
 
 inline SystemTime timeFromSecondsSince1970(double seconds)
 {
-    return SystemTime(std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
+    return SystemTime(
+        std::chrono::duration_cast<SystemTime::duration>(std::chrono::duration<double>(seconds)));
 }
 
 } // namespace brimla

@@ -1,9 +1,9 @@
 #include "convert/markdown/RTFToMarkdown.h"
 
 #include "base/Regex.h"
+#include "base/Text.h"
 #include "convert/markdown/MarkdownWriter.h"
 #include "convert/markdown/RTFToMarkdownDetail.h"
-#include "base/Text.h"
 
 #include <map>
 #include <optional>
@@ -237,7 +237,8 @@ bool RTFToMarkdown::hasStructure(const rich::AttributedString& text)
         const std::vector<StyledRun> paragraphRuns = runs(text, paragraph.begin, paragraph.end);
         for (const StyledRun& run : paragraphRuns) {
             const RunStyle& s = run.style;
-            if ((s.bold || s.italic || s.mono || s.strike || s.link) && !text::trimSpacesAndNewlines(run.text).empty())
+            if ((s.bold || s.italic || s.mono || s.strike || s.link) &&
+                !text::trimSpacesAndNewlines(run.text).empty())
                 return true;
         }
         if (!body)

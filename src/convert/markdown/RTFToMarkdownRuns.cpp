@@ -3,7 +3,6 @@
 
 #include "base/Text.h"
 #include "convert/markdown/RTFToMarkdownDetail.h"
-#include "base/Text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // A table collected from rich-text cells, rendered through the table parser's finish step.
 
-#include "convert/table/MarkdownTableRenderer.h"
 #include "convert/markdown/MarkdownWriter.h"
 #include "convert/markdown/RTFToMarkdownDetail.h"
+#include "convert/table/MarkdownTableRenderer.h"
 #include "convert/table/TableParser.h"
 
 #include <algorithm>

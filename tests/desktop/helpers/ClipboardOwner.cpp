@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QString>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +75,8 @@ Options parseOptions(int argc, char** argv)
             else
                 usageError("--selection must be clipboard or primary");
         } else if (option == "--text") {
-            options.flavours.push_back({true, QStringLiteral("text/plain"), QByteArray::fromStdString(value)});
+            options.flavours.push_back(
+                {true, QStringLiteral("text/plain"), QByteArray::fromStdString(value)});
         } else if (option == "--data") {
             auto [mimeType, bytes] = splitAssignment(option, value);
             options.flavours.push_back({false, mimeType, QByteArray::fromStdString(bytes)});

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>

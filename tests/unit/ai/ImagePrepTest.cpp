@@ -513,10 +513,21 @@ TEST(ImagePrepTest, refusesHugeImagesBeforeAllocatingThem)
 Bytes bmpClaiming(std::uint32_t width, std::uint32_t height)
 {
     Bytes out = bytesFromString("BM"sv);
-    for (const auto& [value, byteCount] : std::vector<std::pair<std::uint32_t, int>>{
-             {54, 4}, {0, 4}, {54, 4},                  // file size, reserved, pixels' offset
-             {40, 4}, {width, 4}, {height, 4}, {1, 2}, // info header size, width, height, planes
-             {24, 2}, {0, 4}, {0, 4}, {2835, 4}, {2835, 4}, {0, 4}, {0, 4}})
+    for (const auto& [value, byteCount] :
+         std::vector<std::pair<std::uint32_t, int>>{{54, 4},
+                                                    {0, 4},
+                                                    {54, 4}, // file size, reserved, pixels' offset
+                                                    {40, 4},
+                                                    {width, 4},
+                                                    {height, 4},
+                                                    {1, 2}, // info header size, width, height, planes
+                                                    {24, 2},
+                                                    {0, 4},
+                                                    {0, 4},
+                                                    {2835, 4},
+                                                    {2835, 4},
+                                                    {0, 4},
+                                                    {0, 4}})
         putLittleEndian(out, value, byteCount);
     return out;
 }

@@ -68,10 +68,9 @@ TEST(OptionParser, MisuseNamesTheOptionAndTheCommand)
 TEST(OptionParser, KeepsUnknownOptionsAsWordsWhenAsked)
 {
     constexpr OptionSpec tool[] = {{"--store", true}};
-    const ParsedOptions parsed =
-        parseOptions("", tool,
-                     {"history", "list", "--limit", "5", "--store=a.store", "--json", "--", "--store", "b"},
-                     UnknownOptions::keepAsWords);
+    const ParsedOptions parsed = parseOptions(
+        "", tool, {"history", "list", "--limit", "5", "--store=a.store", "--json", "--", "--store", "b"},
+        UnknownOptions::keepAsWords);
     EXPECT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.value("--store"), "a.store");
     EXPECT_EQ(parsed.arguments,
