@@ -56,7 +56,35 @@ struct X11SelectionReader::Job {
     std::atomic<bool> abandoned = false;
 };
 
-// One connection and the window the owner's answers are put on; used by the reader's thread only.
+// A window for one request, gone when the request is over. An owner puts its answer on the window
+// it was asked from, so an answer meant for an earlier request (abandoned, or given up on) cannot be
+// taken for this one's, and an owner that answers after the request is over writes nowhere.
+class RequestWindow final {
+public:
+    RequestWindow(xcb_connection_t* connection, xcb_window_t root)
+        : m_connection(connection), m_id(xcb_generate_id(connection))
+    {
+        // Property changes tell of each chunk of a large transfer.
+        const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_id, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    }
+    ~RequestWindow()
+    {
+        xcb_destroy_window(m_connection, m_id);
+        xcb_flush(m_connection);
+    }
+    RequestWindow(const RequestWindow&) = delete;
+    RequestWindow& operator=(const RequestWindow&) = delete;
+
+    xcb_window_t id() const { return m_id; }
+
+private:
+    xcb_connection_t* const m_connection;
+    const xcb_window_t m_id;
+};
+
+// One connection to the X server; used by the reader's thread only.
 class X11SelectionReader::Session final {
 public:
     Session(const std::string& selection, std::chrono::milliseconds answerTimeout, int wakeFD)
@@ -69,11 +97,7 @@ public:
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
         for (int i = 0; i < screenNumber && screens.rem; ++i)
             xcb_screen_next(&screens);
-        m_window = xcb_generate_id(m_connection);
-        // Property changes tell of each chunk of a large transfer.
-        const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+        m_root = screens.data->root;
         m_selection = atom(selection);
         m_property = atom(std::string(transferProperty));
         m_targetsAtom = atom("TARGETS");
@@ -176,8 +200,10 @@ private:
 
     Answer convert(Job& job, xcb_atom_t target)
     {
-        xcb_delete_property(m_connection, m_window, m_property);
-        xcb_convert_selection(m_connection, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
+        const RequestWindow window(m_connection, m_root);
+        // The request carries no real time: the window alone tells this request's answer apart, so
+        // the answer's time is not compared either.
+        xcb_convert_selection(m_connection, window.id(), m_selection, target, m_property, XCB_CURRENT_TIME);
         xcb_flush(m_connection);
 
         Answer answer;
@@ -185,7 +211,8 @@ private:
             if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
                 return false;
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-            return notify.requestor == m_window && notify.selection == m_selection && notify.target == target;
+            return notify.requestor == window.id() && notify.selection == m_selection &&
+                   notify.target == target && (notify.property == m_property || notify.property == XCB_NONE);
         });
         if (!notified) {
             answer.missedDeadline = !job.abandoned;
@@ -195,7 +222,7 @@ private:
             return answer;
 
         xcb_atom_t type = XCB_NONE;
-        Bytes first = takeProperty(type);
+        Bytes first = takeProperty(window.id(), type);
         if (type != m_incrAtom) {
             answer.bytes = std::move(first);
             return answer;
@@ -208,14 +235,14 @@ private:
                 if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-                return notify.window == m_window && notify.atom == m_property &&
+                return notify.window == window.id() && notify.atom == m_property &&
                        notify.state == XCB_PROPERTY_NEW_VALUE;
             });
             if (!chunk) {
                 answer.missedDeadline = !job.abandoned;
                 return answer;
             }
-            if (!appendProperty(whole))
+            if (!appendProperty(window.id(), whole))
                 break;
         }
         answer.bytes = std::move(whole);
@@ -223,9 +250,9 @@ private:
     }
 
     // Adds the transfer property's bytes to `whole` and deletes it; false when it was empty.
-    bool appendProperty(Bytes& whole)
+    bool appendProperty(xcb_window_t window, Bytes& whole)
     {
-        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty();
+        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty(window);
         const int length = reply ? xcb_get_property_value_length(reply.get()) : 0;
         if (length <= 0)
             return false;
@@ -235,9 +262,9 @@ private:
     }
 
     // Reads and deletes the transfer property.
-    Bytes takeProperty(xcb_atom_t& type)
+    Bytes takeProperty(xcb_window_t window, xcb_atom_t& type)
     {
-        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty();
+        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty(window);
         if (!reply)
             return {};
         type = reply->type;
@@ -246,18 +273,18 @@ private:
     }
 
     // The whole transfer property, deleted as it is read: the deletion asks an INCR sender for more.
-    Reply<xcb_get_property_reply_t> takeTransferProperty()
+    Reply<xcb_get_property_reply_t> takeTransferProperty(xcb_window_t window)
     {
         return Reply<xcb_get_property_reply_t>(
             xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 1, m_window, m_property,
+                                   xcb_get_property(m_connection, 1, window, m_property,
                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, wholeProperty),
                                    nullptr));
     }
 
     // The first event that `matches`, waiting at most the answer timeout; none when the time ran out,
     // the job was abandoned or the connection broke. Other events are dropped: this connection
-    // asks for nothing else.
+    // asks for nothing else, and events about the windows of earlier requests are late.
     template <class Matches> Reply<xcb_generic_event_t> waitFor(Job& job, Matches matches)
     {
         const Clock::time_point deadline = Clock::now() + m_answerTimeout;
@@ -285,7 +312,7 @@ private:
     const std::chrono::milliseconds m_answerTimeout;
     const int m_wakeFD;
     xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_window = XCB_NONE;
+    xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_selection = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
     xcb_atom_t m_targetsAtom = XCB_NONE;

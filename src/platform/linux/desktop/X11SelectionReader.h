@@ -37,7 +37,8 @@ struct SelectionContent {
 // Reads CLIPBOARD or PRIMARY on a thread of its own, so that an owner that is slow, silent or sends a
 // great deal never holds the caller's thread. Every wait for the owner has a deadline; once the owner
 // misses one, the read ends and nothing more is asked of it. Large transfers (INCR) are followed chunk
-// by chunk, each chunk under the same deadline.
+// by chunk, each chunk under the same deadline. Each request has a window of its own, so an answer
+// is only ever taken for the request it was given to.
 class X11SelectionReader final {
 public:
     // Picks, from the targets the owner lists, those to read, in the order to read them.
@@ -61,8 +62,8 @@ public:
     // not end by then.
     std::optional<SelectionContent> read(TargetChooser choose, std::chrono::milliseconds limit);
 
-    // The name of the transfer property, on a window of the reader's own: an owner's only trace of
-    // who asked.
+    // The name of the transfer property, on a window the reader makes for each request and destroys
+    // when the request is over: an owner's only trace of who asked.
     static constexpr std::string_view transferProperty = "BRIMLA_SELECTION";
 
 private:
