@@ -155,6 +155,30 @@ std::string ownersText(std::size_t size)
     return text;
 }
 
+// The most memory a process has had resident (VmHWM), in bytes; 0 when it cannot be read.
+std::size_t peakResidentBytes(qint64 pid)
+{
+    std::istringstream status(test::readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string field;
+    while (status >> field) {
+        if (field == "VmHWM:") {
+            std::size_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+// How many lines of the application's log contain `text`.
+std::size_t linesWith(const std::string& log, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 bool isValidUTF8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString() == text;
@@ -292,7 +316,7 @@ TEST_F(HostileOwnerDesktopTest, AnOwnerThatNeverAnswersIsAskedOnceAndHoldsNothin
 // as long as the disk takes; the clipboard read before it must not.
 TEST_F(HostileOwnerDesktopTest, HugeContentIsRecordedWholeAndItsReadHoldsNothingUp)
 {
-    constexpr std::size_t imageSize = 200'000'000;
+    constexpr std::size_t imageSize = 120'000'000; // under the read limit
     const auto imageOffered = Clock::now();
     auto image = startOwner({"image", "--bytes", QString::number(imageSize)});
     ASSERT_TRUE(waitUntil([&] { return history().size() == 2; }, 120)) << app->standardError();
@@ -377,6 +401,59 @@ TEST_F(HostileOwnerDesktopTest, ALateAnswerIsNeverTakenForANewerOwnersAnswer)
             EXPECT_EQ(text.find(lateText.toStdString()), std::string::npos) << text;
             EXPECT_EQ(text.find(secret.toStdString()), std::string::npos) << text;
         }
+    }
+    expectAnsweredThroughout();
+}
+
+// Owners offering a picture far over the read limit, in chunks honestly announced and in chunks
+// announced as small. The picture is left out (what else is offered is kept), no more
+// than the limit is read, and the application's memory stays far below what was offered.
+TEST_F(HostileOwnerDesktopTest, AFlavourOverTheReadLimitIsLeftOutAndReadNoFurther)
+{
+    const QString huge = QString::number(300'000'000);
+    const std::string besideText = "text beside a huge picture";
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        std::string bytesSeen; // in the log line
+        bool keepsText;
+    };
+    const Case cases[] = {
+        {"announced",
+         {"image", "--bytes", huge, "--text", QString::fromStdString(besideText)},
+         "300000000",
+         true},
+        {"announced as 1 MB", {"image", "--bytes", huge, "--announce", "1000000"}, "13", false},
+    };
+    const std::string leftOut = "Leaving out the image/png flavour: at least ";
+    std::size_t items = 1;
+    for (const Case& owner : cases) {
+        SCOPED_TRACE(owner.what);
+        const std::size_t leftOutBefore = linesWith(app->standardError(), leftOut);
+        auto process = startOwner(owner.arguments);
+        // Left out, or (wrongly) recorded.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return linesWith(app->standardError(), leftOut) > leftOutBefore || history().size() > items;
+            },
+            120))
+            << app->standardError();
+        EXPECT_NE(app->standardError().find(leftOut + owner.bytesSeen), std::string::npos)
+            << app->standardError();
+        // The application never held as much as the picture at once.
+        const std::size_t peak = peakResidentBytes(app->pid());
+        EXPECT_GT(peak, 0u);
+        EXPECT_LT(peak, 300'000'000u) << "at most " << peak / 1'000'000 << " MB were resident";
+        if (owner.keepsText) {
+            ASSERT_TRUE(waitUntil([&] { return history().size() == items + 1; }, 10)) << app->standardError();
+            ++items;
+            const nlohmann::json recorded = history().front();
+            EXPECT_EQ(recorded["contentType"], "text");
+            EXPECT_EQ(flavourOf(recorded, "text"), besideText);
+        }
+        expectRecordingGoesOn(items);
+        ++items;
+        process->waitForExit(5);
     }
     expectAnsweredThroughout();
 }

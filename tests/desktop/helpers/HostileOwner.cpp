@@ -3,11 +3,12 @@
 // is exactly as written here.
 //
 //   hostile-owner MODE [--bytes N] [--targets N] [--text T] [--concealed] [--targets-delay-ms N]
-//                 [--data-delay-ms N] [--log FILE]
+//                 [--data-delay-ms N] [--announce N] [--log FILE]
 //
 //   silent        answers no request at all, not even TARGETS
 //   silent-data   lists --targets N targets (text, HTML, RTF, PNG and made-up ones), never sends data
-//   image         a PNG flavour of --bytes N bytes, sent in chunks (INCR)
+//   image         a PNG flavour of --bytes N bytes, sent in chunks (INCR) whose header announces
+//                 --announce N bytes (the true size by default); with --text T, that text beside it
 //   text          UTF8_STRING and text/plain;charset=utf-8 of --bytes N bytes, in chunks when large
 //   invalid-utf8  every text flavour (and HTML and RTF) with byte sequences that are not UTF-8
 //   die-mid-incr  starts a chunked transfer of --bytes N bytes of text and exits after three chunks
@@ -44,6 +45,7 @@ struct Options {
     std::string log;
     std::string text;
     bool concealed = false;
+    std::size_t announce = 0;
     std::chrono::milliseconds targetsDelay{0};
     std::chrono::milliseconds dataDelay{0};
 };
@@ -153,6 +155,8 @@ int main(int argc, char** argv)
             options.targets = std::stoi(argv[i + 1]);
         else if (name == "--log")
             options.log = argv[i + 1];
+        else if (name == "--announce")
+            options.announce = std::stoull(argv[i + 1]);
         else if (name == "--text")
             options.text = argv[i + 1];
         else if (name == "--targets-delay-ms")
@@ -178,6 +182,8 @@ int main(int argc, char** argv)
     const std::string& mode = options.mode;
     if (mode == "image") {
         flavours.emplace_back("image/png", imageBytes(options.bytes));
+        if (!options.text.empty())
+            flavours.emplace_back("UTF8_STRING", fromString(options.text));
     } else if (mode == "text" || mode == "die-mid-incr") {
         const Bytes text = textBytes(options.bytes);
         flavours.emplace_back("UTF8_STRING", text);
@@ -253,7 +259,8 @@ int main(int argc, char** argv)
             } else {
                 const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
                 xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &eventMask);
-                const auto size = static_cast<std::uint32_t>(data->size());
+                const auto size =
+                    static_cast<std::uint32_t>(options.announce ? options.announce : data->size());
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, incr, 32,
                                     1, &size);
                 transfers[{request.requestor, property}] = Transfer{request.target, data, 0, 0, false};

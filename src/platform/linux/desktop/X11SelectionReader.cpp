@@ -29,9 +29,6 @@ template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 using Clock = std::chrono::steady_clock;
 
-// Whole properties at once: the server sends what there is, however long.
-constexpr std::uint32_t wholeProperty = UINT32_MAX / 4;
-
 } // namespace
 
 bool SelectionContent::offers(std::string_view target) const
@@ -139,6 +136,12 @@ public:
                 content.ownerStoppedAnswering = true;
                 break;
             }
+            if (answer.bytesOverLimit > 0) {
+                readerLog().info(
+                    "Leaving out the %s flavour: at least %zu bytes, over the %zu byte read limit",
+                    target.c_str(), answer.bytesOverLimit, readLimit);
+                continue;
+            }
             if (!answer.bytes)
                 continue;
             content.data.emplace_back(target, std::move(*answer.bytes));
@@ -152,8 +155,9 @@ public:
 
 private:
     struct Answer {
-        std::optional<Bytes> bytes; // none: the owner refused the target
+        std::optional<Bytes> bytes; // none: the owner refused the target, or it is over the limit
         bool missedDeadline = false;
+        std::size_t bytesOverLimit = 0; // over the limit: at least this many bytes, announced or seen
     };
 
     xcb_atom_t atom(const std::string& name)
@@ -221,64 +225,91 @@ private:
         if (reinterpret_cast<const xcb_selection_notify_event_t*>(notified.get())->property == XCB_NONE)
             return answer;
 
-        xcb_atom_t type = XCB_NONE;
-        Bytes first = takeProperty(window.id(), type);
-        if (type != m_incrAtom) {
-            answer.bytes = std::move(first);
+        return takeAnswer(job, window.id());
+    }
+
+    // The answer the owner put on `window`, the transfer's chunks followed when it is a large one.
+    Answer takeAnswer(Job& job, xcb_window_t window)
+    {
+        Answer answer;
+        // Its size and type first, so that an answer over the limit is never fetched.
+        const Reply<xcb_get_property_reply_t> header = getTransferProperty(window, false, 0);
+        if (!header)
+            return answer;
+        if (header->type != m_incrAtom) {
+            if (header->bytes_after > readLimit) {
+                answer.bytesOverLimit = header->bytes_after;
+                return answer;
+            }
+            const Reply<xcb_get_property_reply_t> whole = getTransferProperty(window, true, readLimit);
+            if (!whole)
+                return answer;
+            const std::size_t length = valueLength(*whole);
+            if (whole->bytes_after > 0) { // it grew in between
+                answer.bytesOverLimit = length + whole->bytes_after;
+                return answer;
+            }
+            const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(whole.get()));
+            answer.bytes = Bytes(begin, begin + length);
             return answer;
         }
-        // A large transfer: deleting the INCR property (done by takeProperty) asks for the first
-        // chunk; each chunk read asks for the next; an empty one ends it.
+
+        // A large transfer: deleting the INCR property asks for the first chunk; each chunk read asks
+        // for the next; an empty one ends it. The INCR property holds at least how many bytes come.
+        const Reply<xcb_get_property_reply_t> incr = getTransferProperty(window, true, sizeof(std::uint32_t));
+        std::size_t announced = 0;
+        if (incr && incr->format == 32 && valueLength(*incr) >= sizeof(std::uint32_t))
+            announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(incr.get()));
+        if (announced > readLimit) {
+            answer.bytesOverLimit = announced;
+            return answer;
+        }
         Bytes whole;
+        whole.reserve(announced);
         for (;;) {
             Reply<xcb_generic_event_t> chunk = waitFor(job, [&](const xcb_generic_event_t& event) {
                 if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-                return notify.window == window.id() && notify.atom == m_property &&
+                return notify.window == window && notify.atom == m_property &&
                        notify.state == XCB_PROPERTY_NEW_VALUE;
             });
             if (!chunk) {
                 answer.missedDeadline = !job.abandoned;
                 return answer;
             }
-            if (!appendProperty(window.id(), whole))
+            // A byte past the limit is enough to know it is over.
+            const Reply<xcb_get_property_reply_t> reply =
+                getTransferProperty(window, true, readLimit - whole.size() + 1);
+            const std::size_t length = reply ? valueLength(*reply) : 0;
+            if (whole.size() + length > readLimit) {
+                // The transfer is abandoned: the window goes with this request, and the rest with it.
+                answer.bytesOverLimit = whole.size() + length + reply->bytes_after;
+                return answer;
+            }
+            if (length == 0)
                 break;
+            const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
+            whole.insert(whole.end(), begin, begin + length);
         }
         answer.bytes = std::move(whole);
         return answer;
     }
 
-    // Adds the transfer property's bytes to `whole` and deletes it; false when it was empty.
-    bool appendProperty(xcb_window_t window, Bytes& whole)
+    static std::size_t valueLength(const xcb_get_property_reply_t& reply)
     {
-        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty(window);
-        const int length = reply ? xcb_get_property_value_length(reply.get()) : 0;
-        if (length <= 0)
-            return false;
-        const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
-        whole.insert(whole.end(), begin, begin + length);
-        return true;
+        return static_cast<std::size_t>(std::max(0, xcb_get_property_value_length(&reply)));
     }
 
-    // Reads and deletes the transfer property.
-    Bytes takeProperty(xcb_window_t window, xcb_atom_t& type)
+    // At most `bytes` of the transfer property (rounded up to whole 32-bit units, as the server
+    // counts); `take` deletes it once read in full, which asks an INCR sender for more.
+    Reply<xcb_get_property_reply_t> getTransferProperty(xcb_window_t window, bool take, std::size_t bytes)
     {
-        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty(window);
-        if (!reply)
-            return {};
-        type = reply->type;
-        const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
-        return Bytes(begin, begin + xcb_get_property_value_length(reply.get()));
-    }
-
-    // The whole transfer property, deleted as it is read: the deletion asks an INCR sender for more.
-    Reply<xcb_get_property_reply_t> takeTransferProperty(xcb_window_t window)
-    {
+        const auto units = static_cast<std::uint32_t>((bytes + 3) / 4);
         return Reply<xcb_get_property_reply_t>(
             xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 1, window, m_property,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, wholeProperty),
+                                   xcb_get_property(m_connection, take ? 1 : 0, window, m_property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, units),
                                    nullptr));
     }
 

@@ -23,7 +23,8 @@ namespace brimla {
 struct SelectionContent {
     // Every target its owner listed, in its order; empty when the selection has no owner.
     std::vector<std::string> targets;
-    // The targets read, with their bytes, in the order they were asked for.
+    // The targets read, with their bytes, in the order they were asked for; a target over the read
+    // limit is not among them.
     std::vector<std::pair<std::string, Bytes>> data;
     // The owner missed a deadline (silent, or gone in the middle of a transfer): the read ended there,
     // and the target it was sending is not in `data` at all rather than cut short.
@@ -61,6 +62,11 @@ public:
     // Reads and waits at most `limit` for the whole read; none (and the read abandoned) when it did
     // not end by then.
     std::optional<SelectionContent> read(TargetChooser choose, std::chrono::milliseconds limit);
+
+    // The most bytes read of one target. A target whose owner sends or announces more is left out
+    // (the rest are read), and its transfer abandoned, so that no copy can take the memory or the
+    // store: large screenshots fit.
+    static constexpr std::size_t readLimit = 128 * 1024 * 1024;
 
     // The name of the transfer property, on a window the reader makes for each request and destroys
     // when the request is over: an owner's only trace of who asked.
