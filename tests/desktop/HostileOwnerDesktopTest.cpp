@@ -438,7 +438,9 @@ TEST_F(HostileOwnerDesktopTest, AFlavourOverTheReadLimitIsLeftOutAndReadNoFurthe
             },
             120))
             << app->standardError();
-        EXPECT_NE(app->standardError().find(leftOut + owner.bytesSeen), std::string::npos)
+        // Its log line may be read after the history changed.
+        EXPECT_TRUE(waitUntil(
+            [&] { return app->standardError().find(leftOut + owner.bytesSeen) != std::string::npos; }, 5))
             << app->standardError();
         // The application never held as much as the picture at once.
         const std::size_t peak = peakResidentBytes(app->pid());

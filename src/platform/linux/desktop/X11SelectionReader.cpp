@@ -84,8 +84,9 @@ private:
 // One connection to the X server; used by the reader's thread only.
 class X11SelectionReader::Session final {
 public:
-    Session(const std::string& selection, std::chrono::milliseconds answerTimeout, int wakeFD)
-        : m_answerTimeout(answerTimeout), m_wakeFD(wakeFD)
+    Session(const std::string& selection, std::chrono::milliseconds answerTimeout, std::size_t readLimit,
+            int wakeFD)
+        : m_answerTimeout(answerTimeout), m_readLimit(readLimit), m_wakeFD(wakeFD)
     {
         int screenNumber = 0;
         m_connection = xcb_connect(nullptr, &screenNumber);
@@ -139,7 +140,7 @@ public:
             if (answer.bytesOverLimit > 0) {
                 readerLog().info(
                     "Leaving out the %s flavour: at least %zu bytes, over the %zu byte read limit",
-                    target.c_str(), answer.bytesOverLimit, readLimit);
+                    target.c_str(), answer.bytesOverLimit, m_readLimit);
                 continue;
             }
             if (!answer.bytes)
@@ -237,11 +238,11 @@ private:
         if (!header)
             return answer;
         if (header->type != m_incrAtom) {
-            if (header->bytes_after > readLimit) {
+            if (header->bytes_after > m_readLimit) {
                 answer.bytesOverLimit = header->bytes_after;
                 return answer;
             }
-            const Reply<xcb_get_property_reply_t> whole = getTransferProperty(window, true, readLimit);
+            const Reply<xcb_get_property_reply_t> whole = getTransferProperty(window, true, m_readLimit);
             if (!whole)
                 return answer;
             const std::size_t length = valueLength(*whole);
@@ -260,7 +261,7 @@ private:
         std::size_t announced = 0;
         if (incr && incr->format == 32 && valueLength(*incr) >= sizeof(std::uint32_t))
             announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(incr.get()));
-        if (announced > readLimit) {
+        if (announced > m_readLimit) {
             answer.bytesOverLimit = announced;
             return answer;
         }
@@ -280,9 +281,9 @@ private:
             }
             // A byte past the limit is enough to know it is over.
             const Reply<xcb_get_property_reply_t> reply =
-                getTransferProperty(window, true, readLimit - whole.size() + 1);
+                getTransferProperty(window, true, m_readLimit - whole.size() + 1);
             const std::size_t length = reply ? valueLength(*reply) : 0;
-            if (whole.size() + length > readLimit) {
+            if (whole.size() + length > m_readLimit) {
                 // The transfer is abandoned: the window goes with this request, and the rest with it.
                 answer.bytesOverLimit = whole.size() + length + reply->bytes_after;
                 return answer;
@@ -341,6 +342,7 @@ private:
     }
 
     const std::chrono::milliseconds m_answerTimeout;
+    const std::size_t m_readLimit;
     const int m_wakeFD;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_NONE;
@@ -352,8 +354,9 @@ private:
     std::map<xcb_atom_t, std::string> m_names;
 };
 
-X11SelectionReader::X11SelectionReader(std::string selection, std::chrono::milliseconds answerTimeout)
-    : m_selection(std::move(selection)), m_answerTimeout(answerTimeout)
+X11SelectionReader::X11SelectionReader(std::string selection, std::chrono::milliseconds answerTimeout,
+                                       std::size_t limit)
+    : m_selection(std::move(selection)), m_answerTimeout(answerTimeout), m_readLimit(limit)
 {
     if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("cannot make the selection reader's wake-up pipe");
@@ -428,7 +431,7 @@ void X11SelectionReader::abandon(const std::shared_ptr<Job>& job)
 
 void X11SelectionReader::run()
 {
-    Session session(m_selection, m_answerTimeout, m_wakePipe[0]);
+    Session session(m_selection, m_answerTimeout, m_readLimit, m_wakePipe[0]);
     for (;;) {
         std::shared_ptr<Job> job;
         {

@@ -50,8 +50,10 @@ public:
     using StopRule = std::function<bool(const std::string& target, const Bytes& bytes)>;
 
     // `selection` is the X atom's name ("CLIPBOARD", "PRIMARY"); `answerTimeout` is how long the owner
-    // may take over each answer. Connects to $DISPLAY; with no display every read finds no owner.
-    X11SelectionReader(std::string selection, std::chrono::milliseconds answerTimeout);
+    // may take over each answer; `limit` is the most bytes read of one target (readLimit; tests
+    // choose less). Connects to $DISPLAY; with no display every read finds no owner.
+    X11SelectionReader(std::string selection, std::chrono::milliseconds answerTimeout,
+                       std::size_t limit = readLimit);
     ~X11SelectionReader();
     X11SelectionReader(const X11SelectionReader&) = delete;
     X11SelectionReader& operator=(const X11SelectionReader&) = delete;
@@ -82,6 +84,7 @@ private:
 
     const std::string m_selection;
     const std::chrono::milliseconds m_answerTimeout;
+    const std::size_t m_readLimit;
     int m_wakePipe[2] = {-1, -1};
     std::mutex m_mutex;
     std::condition_variable m_wake;
