@@ -91,19 +91,32 @@ private:
     std::thread m_thread;
 };
 
-// What the hostile owner was asked for, one target per request, in order.
-std::vector<std::string> requestsIn(const std::filesystem::path& log)
+// The targets of the hostile owner's log lines that start with `word` ("asked", "answered"), in order.
+std::vector<std::string> targetsLogged(const std::filesystem::path& log, const std::string& word)
 {
     std::vector<std::string> targets;
     const std::string text = std::filesystem::exists(log) ? test::readFile(log) : std::string();
+    const std::string prefix = word + " ";
     std::size_t start = 0;
     for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
         const std::string line = text.substr(start, end - start);
-        if (line.rfind("asked ", 0) == 0)
-            targets.push_back(line.substr(6));
+        if (line.rfind(prefix, 0) == 0)
+            targets.push_back(line.substr(prefix.size()));
         start = end + 1;
     }
     return targets;
+}
+
+// What the hostile owner was asked for, one target per request, in order.
+std::vector<std::string> requestsIn(const std::filesystem::path& log)
+{
+    return targetsLogged(log, "asked");
+}
+
+bool logHas(const std::filesystem::path& log, const std::string& word, const std::string& target)
+{
+    const std::vector<std::string> targets = targetsLogged(log, word);
+    return std::find(targets.begin(), targets.end(), target) != targets.end();
 }
 
 // When the owner sent the last chunk of each chunked transfer, in order.
@@ -140,6 +153,30 @@ std::string ownersText(std::size_t size)
         text += "line " + std::to_string(line) + " of a large copy\n";
     text.resize(size);
     return text;
+}
+
+// The most memory a process has had resident (VmHWM), in bytes; 0 when it cannot be read.
+std::size_t peakResidentBytes(qint64 pid)
+{
+    std::istringstream status(test::readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string field;
+    while (status >> field) {
+        if (field == "VmHWM:") {
+            std::size_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+// How many lines of the application's log contain `text`.
+std::size_t linesWith(const std::string& log, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
 }
 
 bool isValidUTF8(const std::string& text)
@@ -187,8 +224,13 @@ protected:
 
     std::unique_ptr<ChildProcess> startOwner(const QStringList& arguments)
     {
+        return startOwner(arguments, ownerLog);
+    }
+
+    std::unique_ptr<ChildProcess> startOwner(const QStringList& arguments, const std::filesystem::path& log)
+    {
         QStringList all = arguments;
-        all << "--log" << QString::fromStdString(ownerLog.string());
+        all << "--log" << QString::fromStdString(log.string());
         auto owner = std::make_unique<ChildProcess>(test::testHelper("hostile-owner"), all);
         EXPECT_TRUE(owner->waitForLine("owning")) << owner->standardError();
         return owner;
@@ -274,7 +316,7 @@ TEST_F(HostileOwnerDesktopTest, AnOwnerThatNeverAnswersIsAskedOnceAndHoldsNothin
 // as long as the disk takes; the clipboard read before it must not.
 TEST_F(HostileOwnerDesktopTest, HugeContentIsRecordedWholeAndItsReadHoldsNothingUp)
 {
-    constexpr std::size_t imageSize = 200'000'000;
+    constexpr std::size_t imageSize = 120'000'000; // under the read limit
     const auto imageOffered = Clock::now();
     auto image = startOwner({"image", "--bytes", QString::number(imageSize)});
     ASSERT_TRUE(waitUntil([&] { return history().size() == 2; }, 120)) << app->standardError();
@@ -299,6 +341,123 @@ TEST_F(HostileOwnerDesktopTest, HugeContentIsRecordedWholeAndItsReadHoldsNothing
     expectAnsweredAtOnce(imageOffered, finished[0]);
     expectAnsweredAtOnce(textOffered, finished[1]);
     EXPECT_EQ(history().back()["title"], "saved before the trouble");
+}
+
+// A slow owner answers after another client has taken the clipboard, once with its list of targets,
+// once with its text. Neither answer may be taken for the newer owners': not to hide a concealed
+// owner's marker, and not as the text of the ordinary copy after it.
+TEST_F(HostileOwnerDesktopTest, ALateAnswerIsNeverTakenForANewerOwnersAnswer)
+{
+    struct Case {
+        const char* what;
+        QStringList late;           // answers 1.5 s late
+        std::string concealedAfter; // the concealed copy is made once the late owner was asked this
+        QStringList concealed;      // copies with the concealed marker
+        QString nextText;           // the ordinary copy after it
+        QStringList next;           // its owner; xclip when empty
+    };
+    const QString lateText = "words of the owner that answers late";
+    const QString secret = "the concealed owner's password";
+    const Case cases[] = {
+        {"a late list of targets",
+         {"late", "--targets-delay-ms", "1500", "--data-delay-ms", "1500", "--text", lateText},
+         "TARGETS",
+         {"late", "--concealed", "--targets-delay-ms", "1500", "--data-delay-ms", "1500", "--text", secret},
+         "an ordinary copy after a late list of targets",
+         {}},
+        {"late text",
+         {"late", "--data-delay-ms", "1500", "--text", lateText},
+         "UTF8_STRING",
+         {"late", "--concealed", "--text", secret},
+         "an ordinary copy after late text",
+         {"late", "--data-delay-ms", "1500", "--text", "an ordinary copy after late text"}},
+    };
+    const std::filesystem::path lateLog = home / "late.log";
+    const std::filesystem::path concealedLog = home / "concealed.log";
+    std::size_t items = 1;
+    for (const Case& scenario : cases) {
+        SCOPED_TRACE(scenario.what);
+        for (const auto& log : {lateLog, concealedLog, ownerLog})
+            std::filesystem::remove(log);
+        auto late = startOwner(scenario.late, lateLog);
+        ASSERT_TRUE(waitUntil([&] { return logHas(lateLog, "asked", scenario.concealedAfter); }, 5));
+        auto concealed = startOwner(scenario.concealed, concealedLog);
+        ASSERT_TRUE(waitUntil([&] { return logHas(concealedLog, "answered", "TARGETS"); }, 5));
+        // The concealed owner's list was its own, so nothing but that list was asked of it.
+        EXPECT_EQ(requestsIn(concealedLog), std::vector<std::string>{"TARGETS"});
+
+        std::unique_ptr<ChildProcess> nextOwner;
+        if (scenario.next.isEmpty())
+            copy(scenario.nextText.toStdString());
+        else
+            nextOwner = startOwner(scenario.next);
+        ASSERT_TRUE(waitUntil([&] { return logHas(lateLog, "answered", scenario.concealedAfter); }, 5));
+        ASSERT_TRUE(waitUntil([&] { return history().size() == items + 1; }, 10)) << app->standardError();
+        ++items;
+        const nlohmann::json recorded = history();
+        EXPECT_EQ(flavourOf(recorded.front(), "text"), scenario.nextText.toStdString());
+        for (const nlohmann::json& item : recorded) {
+            const std::string text = flavourOf(item, "text");
+            EXPECT_EQ(text.find(lateText.toStdString()), std::string::npos) << text;
+            EXPECT_EQ(text.find(secret.toStdString()), std::string::npos) << text;
+        }
+    }
+    expectAnsweredThroughout();
+}
+
+// Owners offering a picture far over the read limit, in chunks honestly announced and in chunks
+// announced as small. The picture is left out (what else is offered is kept), no more
+// than the limit is read, and the application's memory stays far below what was offered.
+TEST_F(HostileOwnerDesktopTest, AFlavourOverTheReadLimitIsLeftOutAndReadNoFurther)
+{
+    const QString huge = QString::number(300'000'000);
+    const std::string besideText = "text beside a huge picture";
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        std::string bytesSeen; // in the log line
+        bool keepsText;
+    };
+    const Case cases[] = {
+        {"announced",
+         {"image", "--bytes", huge, "--text", QString::fromStdString(besideText)},
+         "300000000",
+         true},
+        {"announced as 1 MB", {"image", "--bytes", huge, "--announce", "1000000"}, "13", false},
+    };
+    const std::string leftOut = "Leaving out the image/png flavour: at least ";
+    std::size_t items = 1;
+    for (const Case& owner : cases) {
+        SCOPED_TRACE(owner.what);
+        const std::size_t leftOutBefore = linesWith(app->standardError(), leftOut);
+        auto process = startOwner(owner.arguments);
+        // Left out, or (wrongly) recorded.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return linesWith(app->standardError(), leftOut) > leftOutBefore || history().size() > items;
+            },
+            120))
+            << app->standardError();
+        // Its log line may be read after the history changed.
+        EXPECT_TRUE(waitUntil(
+            [&] { return app->standardError().find(leftOut + owner.bytesSeen) != std::string::npos; }, 5))
+            << app->standardError();
+        // The application never held as much as the picture at once.
+        const std::size_t peak = peakResidentBytes(app->pid());
+        EXPECT_GT(peak, 0u);
+        EXPECT_LT(peak, 300'000'000u) << "at most " << peak / 1'000'000 << " MB were resident";
+        if (owner.keepsText) {
+            ASSERT_TRUE(waitUntil([&] { return history().size() == items + 1; }, 10)) << app->standardError();
+            ++items;
+            const nlohmann::json recorded = history().front();
+            EXPECT_EQ(recorded["contentType"], "text");
+            EXPECT_EQ(flavourOf(recorded, "text"), besideText);
+        }
+        expectRecordingGoesOn(items);
+        ++items;
+        process->waitForExit(5);
+    }
+    expectAnsweredThroughout();
 }
 
 TEST_F(HostileOwnerDesktopTest, TextThatIsNotUTF8IsRecordedWithReplacementCharacters)

@@ -2,18 +2,24 @@
 // the application does with such owners. Plain xcb, so that every answer (and every answer not given)
 // is exactly as written here.
 //
-//   hostile-owner MODE [--bytes N] [--targets N] [--log FILE]
+//   hostile-owner MODE [--bytes N] [--targets N] [--text T] [--concealed] [--targets-delay-ms N]
+//                 [--data-delay-ms N] [--announce N] [--log FILE]
 //
 //   silent        answers no request at all, not even TARGETS
 //   silent-data   lists --targets N targets (text, HTML, RTF, PNG and made-up ones), never sends data
-//   image         a PNG flavour of --bytes N bytes, sent in chunks (INCR)
+//   image         a PNG flavour of --bytes N bytes, sent in chunks (INCR) whose header announces
+//                 --announce N bytes (the true size by default); with --text T, that text beside it
 //   text          UTF8_STRING and text/plain;charset=utf-8 of --bytes N bytes, in chunks when large
 //   invalid-utf8  every text flavour (and HTML and RTF) with byte sequences that are not UTF-8
 //   die-mid-incr  starts a chunked transfer of --bytes N bytes of text and exits after three chunks
+//   late          UTF8_STRING and text/plain;charset=utf-8 holding --text T, and with --concealed the
+//                 concealed marker too; answers TARGETS after --targets-delay-ms and the data after
+//                 --data-delay-ms, also once another client has taken the selection
 //
 // Prints "owning" once it owns the selection. Each request is appended to the log as "asked TARGET",
-// and the end of each chunked transfer as "finished NS", NS being the monotonic clock's nanoseconds
-// (the clock std::chrono::steady_clock reads). Leaves when another client takes the selection.
+// each answer as "answered TARGET", and the end of each chunked transfer as "finished NS", NS being
+// the monotonic clock's nanoseconds (the clock std::chrono::steady_clock reads). Leaves when another
+// client takes the selection and no answer is still due.
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +43,11 @@ struct Options {
     std::size_t bytes = 1'000'000;
     int targets = 40;
     std::string log;
+    std::string text;
+    bool concealed = false;
+    std::size_t announce = 0;
+    std::chrono::milliseconds targetsDelay{0};
+    std::chrono::milliseconds dataDelay{0};
 };
 
 // A chunked transfer to one requestor, advanced each time the requestor deletes the property.
@@ -128,14 +140,29 @@ int main(int argc, char** argv)
         return 2;
     }
     options.mode = argv[1];
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 2; i < argc; i += 2) {
         const std::string name = argv[i];
+        if (name == "--concealed") {
+            options.concealed = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
         if (name == "--bytes")
             options.bytes = std::stoull(argv[i + 1]);
         else if (name == "--targets")
             options.targets = std::stoi(argv[i + 1]);
         else if (name == "--log")
             options.log = argv[i + 1];
+        else if (name == "--announce")
+            options.announce = std::stoull(argv[i + 1]);
+        else if (name == "--text")
+            options.text = argv[i + 1];
+        else if (name == "--targets-delay-ms")
+            options.targetsDelay = std::chrono::milliseconds(std::stoll(argv[i + 1]));
+        else if (name == "--data-delay-ms")
+            options.dataDelay = std::chrono::milliseconds(std::stoll(argv[i + 1]));
     }
 
     int screenNumber = 0;
@@ -155,6 +182,8 @@ int main(int argc, char** argv)
     const std::string& mode = options.mode;
     if (mode == "image") {
         flavours.emplace_back("image/png", imageBytes(options.bytes));
+        if (!options.text.empty())
+            flavours.emplace_back("UTF8_STRING", fromString(options.text));
     } else if (mode == "text" || mode == "die-mid-incr") {
         const Bytes text = textBytes(options.bytes);
         flavours.emplace_back("UTF8_STRING", text);
@@ -172,6 +201,11 @@ int main(int argc, char** argv)
             flavours.emplace_back(target, Bytes{});
         for (int i = static_cast<int>(flavours.size()); i < options.targets; ++i)
             flavours.emplace_back("application/x-flavour-" + std::to_string(i), Bytes{});
+    } else if (mode == "late") {
+        flavours.emplace_back("UTF8_STRING", fromString(options.text));
+        flavours.emplace_back("text/plain;charset=utf-8", fromString(options.text));
+        if (options.concealed)
+            flavours.emplace_back("org.nspasteboard.ConcealedType", Bytes{});
     } else if (mode != "silent") {
         std::fprintf(stderr, "hostile-owner: unknown mode %s\n", mode.c_str());
         return 2;
@@ -198,54 +232,82 @@ int main(int argc, char** argv)
 
     // Transfers by requestor window and property.
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+    const auto answer = [&](const xcb_selection_request_event_t& request) {
+        const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
+        if (request.target == targetsAtom) {
+            std::vector<xcb_atom_t> list{targetsAtom};
+            for (const auto& flavour : flavours)
+                list.push_back(atom(flavour.first));
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM,
+                                32, static_cast<std::uint32_t>(list.size()), list.data());
+            notify(request, property);
+        } else if (mode == "silent-data") {
+            return; // listed, and never sent
+        } else {
+            const Bytes* data = nullptr;
+            for (const auto& flavour : flavours) {
+                if (atom(flavour.first) == request.target)
+                    data = &flavour.second;
+            }
+            if (!data) {
+                notify(request, XCB_NONE);
+            } else if (data->size() <= chunkSize) {
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                    request.target, 8, static_cast<std::uint32_t>(data->size()),
+                                    data->data());
+                notify(request, property);
+            } else {
+                const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &eventMask);
+                const auto size =
+                    static_cast<std::uint32_t>(options.announce ? options.announce : data->size());
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, incr, 32,
+                                    1, &size);
+                transfers[{request.requestor, property}] = Transfer{request.target, data, 0, 0, false};
+                notify(request, property);
+            }
+        }
+        log << "answered " << atomName(request.target) << std::endl;
+        xcb_flush(connection);
+    };
+
+    // Answers held back, by when they are due; a late answer goes out even after the selection was lost.
+    std::multimap<std::chrono::steady_clock::time_point, xcb_selection_request_event_t> due;
+    bool lost = false;
+    const int descriptor = xcb_get_file_descriptor(connection);
+    for (;;) {
+        while (!due.empty() && due.begin()->first <= std::chrono::steady_clock::now()) {
+            answer(due.begin()->second);
+            due.erase(due.begin());
+        }
+        if (lost && due.empty())
+            break;
+        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        if (!event) {
+            if (xcb_connection_has_error(connection))
+                break;
+            int timeout = -1;
+            if (!due.empty()) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    due.begin()->first - std::chrono::steady_clock::now());
+                timeout = static_cast<int>(std::max<long long>(0, left.count()) + 1);
+            }
+            pollfd waiting{descriptor, POLLIN, 0};
+            ::poll(&waiting, 1, timeout);
+            continue;
+        }
         const int type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_CLEAR) {
-            std::free(event);
-            break;
-        }
-        if (type == XCB_SELECTION_REQUEST) {
+            lost = true;
+        } else if (type == XCB_SELECTION_REQUEST) {
             const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
-            const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
             log << "asked " << atomName(request.target) << std::endl;
-            if (mode == "silent") {
-                std::free(event);
-                continue;
-            }
-            if (request.target == targetsAtom) {
-                std::vector<xcb_atom_t> list{targetsAtom};
-                for (const auto& flavour : flavours)
-                    list.push_back(atom(flavour.first));
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                    XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(list.size()), list.data());
-                notify(request, property);
-            } else if (mode == "silent-data") {
-                // Listed, and never sent.
-            } else {
-                const Bytes* data = nullptr;
-                for (const auto& flavour : flavours) {
-                    if (atom(flavour.first) == request.target)
-                        data = &flavour.second;
-                }
-                if (!data) {
-                    notify(request, XCB_NONE);
-                } else if (data->size() <= chunkSize) {
-                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                        request.target, 8, static_cast<std::uint32_t>(data->size()),
-                                        data->data());
-                    notify(request, property);
-                } else {
-                    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-                    xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK,
-                                                 &eventMask);
-                    const auto size = static_cast<std::uint32_t>(data->size());
-                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, incr,
-                                        32, 1, &size);
-                    transfers[{request.requestor, property}] = Transfer{request.target, data, 0, 0, false};
-                    notify(request, property);
-                }
-            }
-            xcb_flush(connection);
+            const auto delay = request.target == targetsAtom ? options.targetsDelay : options.dataDelay;
+            // The silent owner answers nothing, not even TARGETS.
+            if (mode != "silent" && delay.count() > 0)
+                due.emplace(std::chrono::steady_clock::now() + delay, request);
+            else if (mode != "silent")
+                answer(request);
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto& changed = *reinterpret_cast<xcb_property_notify_event_t*>(event);
             auto found = transfers.find({changed.window, changed.atom});

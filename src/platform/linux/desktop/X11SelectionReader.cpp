@@ -29,9 +29,6 @@ template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 using Clock = std::chrono::steady_clock;
 
-// Whole properties at once: the server sends what there is, however long.
-constexpr std::uint32_t wholeProperty = UINT32_MAX / 4;
-
 } // namespace
 
 bool SelectionContent::offers(std::string_view target) const
@@ -56,11 +53,40 @@ struct X11SelectionReader::Job {
     std::atomic<bool> abandoned = false;
 };
 
-// One connection and the window the owner's answers are put on; used by the reader's thread only.
+// A window for one request, gone when the request is over. An owner puts its answer on the window
+// it was asked from, so an answer meant for an earlier request (abandoned, or given up on) cannot be
+// taken for this one's, and an owner that answers after the request is over writes nowhere.
+class RequestWindow final {
+public:
+    RequestWindow(xcb_connection_t* connection, xcb_window_t root)
+        : m_connection(connection), m_id(xcb_generate_id(connection))
+    {
+        // Property changes tell of each chunk of a large transfer.
+        const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_id, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    }
+    ~RequestWindow()
+    {
+        xcb_destroy_window(m_connection, m_id);
+        xcb_flush(m_connection);
+    }
+    RequestWindow(const RequestWindow&) = delete;
+    RequestWindow& operator=(const RequestWindow&) = delete;
+
+    xcb_window_t id() const { return m_id; }
+
+private:
+    xcb_connection_t* const m_connection;
+    const xcb_window_t m_id;
+};
+
+// One connection to the X server; used by the reader's thread only.
 class X11SelectionReader::Session final {
 public:
-    Session(const std::string& selection, std::chrono::milliseconds answerTimeout, int wakeFD)
-        : m_answerTimeout(answerTimeout), m_wakeFD(wakeFD)
+    Session(const std::string& selection, std::chrono::milliseconds answerTimeout, std::size_t readLimit,
+            int wakeFD)
+        : m_answerTimeout(answerTimeout), m_readLimit(readLimit), m_wakeFD(wakeFD)
     {
         int screenNumber = 0;
         m_connection = xcb_connect(nullptr, &screenNumber);
@@ -69,11 +95,7 @@ public:
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
         for (int i = 0; i < screenNumber && screens.rem; ++i)
             xcb_screen_next(&screens);
-        m_window = xcb_generate_id(m_connection);
-        // Property changes tell of each chunk of a large transfer.
-        const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+        m_root = screens.data->root;
         m_selection = atom(selection);
         m_property = atom(std::string(transferProperty));
         m_targetsAtom = atom("TARGETS");
@@ -116,6 +138,12 @@ public:
                 content.ownerStoppedAnswering = true;
                 break;
             }
+            if (answer.bytesOverLimit > 0) {
+                readerLog().info(
+                    "Leaving out the %s flavour: at least %zu bytes, over the %zu byte read limit",
+                    target.c_str(), answer.bytesOverLimit, m_readLimit);
+                continue;
+            }
             if (!answer.bytes)
                 continue;
             content.data.emplace_back(target, std::move(*answer.bytes));
@@ -129,8 +157,9 @@ public:
 
 private:
     struct Answer {
-        std::optional<Bytes> bytes; // none: the owner refused the target
+        std::optional<Bytes> bytes; // none: the owner refused the target, or it is over the limit
         bool missedDeadline = false;
+        std::size_t bytesOverLimit = 0; // over the limit: at least this many bytes, announced or seen
     };
 
     xcb_atom_t atom(const std::string& name)
@@ -177,8 +206,10 @@ private:
 
     Answer convert(Job& job, xcb_atom_t target)
     {
-        xcb_delete_property(m_connection, m_window, m_property);
-        xcb_convert_selection(m_connection, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
+        const RequestWindow window(m_connection, m_root);
+        // The request carries no real time: the window alone tells this request's answer apart, so
+        // the answer's time is not compared either.
+        xcb_convert_selection(m_connection, window.id(), m_selection, target, m_property, XCB_CURRENT_TIME);
         xcb_flush(m_connection);
 
         Answer answer;
@@ -186,7 +217,8 @@ private:
             if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
                 return false;
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-            return notify.requestor == m_window && notify.selection == m_selection && notify.target == target;
+            return notify.requestor == window.id() && notify.selection == m_selection &&
+                   notify.target == target && (notify.property == m_property || notify.property == XCB_NONE);
         });
         if (!notified) {
             answer.missedDeadline = !job.abandoned;
@@ -195,70 +227,97 @@ private:
         if (reinterpret_cast<const xcb_selection_notify_event_t*>(notified.get())->property == XCB_NONE)
             return answer;
 
-        xcb_atom_t type = XCB_NONE;
-        Bytes first = takeProperty(type);
-        if (type != m_incrAtom) {
-            answer.bytes = std::move(first);
+        return takeAnswer(job, window.id());
+    }
+
+    // The answer the owner put on `window`, the transfer's chunks followed when it is a large one.
+    Answer takeAnswer(Job& job, xcb_window_t window)
+    {
+        Answer answer;
+        // Its size and type first, so that an answer over the limit is never fetched.
+        const Reply<xcb_get_property_reply_t> header = getTransferProperty(window, false, 0);
+        if (!header)
+            return answer;
+        if (header->type != m_incrAtom) {
+            if (header->bytes_after > m_readLimit) {
+                answer.bytesOverLimit = header->bytes_after;
+                return answer;
+            }
+            const Reply<xcb_get_property_reply_t> whole = getTransferProperty(window, true, m_readLimit);
+            if (!whole)
+                return answer;
+            const std::size_t length = valueLength(*whole);
+            if (whole->bytes_after > 0) { // it grew in between
+                answer.bytesOverLimit = length + whole->bytes_after;
+                return answer;
+            }
+            const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(whole.get()));
+            answer.bytes = Bytes(begin, begin + length);
             return answer;
         }
-        // A large transfer: deleting the INCR property (done by takeProperty) asks for the first
-        // chunk; each chunk read asks for the next; an empty one ends it.
+
+        // A large transfer: deleting the INCR property asks for the first chunk; each chunk read asks
+        // for the next; an empty one ends it. The INCR property holds at least how many bytes come.
+        const Reply<xcb_get_property_reply_t> incr = getTransferProperty(window, true, sizeof(std::uint32_t));
+        std::size_t announced = 0;
+        if (incr && incr->format == 32 && valueLength(*incr) >= sizeof(std::uint32_t))
+            announced = *static_cast<const std::uint32_t*>(xcb_get_property_value(incr.get()));
+        if (announced > m_readLimit) {
+            answer.bytesOverLimit = announced;
+            return answer;
+        }
         Bytes whole;
+        whole.reserve(announced);
         for (;;) {
             Reply<xcb_generic_event_t> chunk = waitFor(job, [&](const xcb_generic_event_t& event) {
                 if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-                return notify.window == m_window && notify.atom == m_property &&
+                return notify.window == window && notify.atom == m_property &&
                        notify.state == XCB_PROPERTY_NEW_VALUE;
             });
             if (!chunk) {
                 answer.missedDeadline = !job.abandoned;
                 return answer;
             }
-            if (!appendProperty(whole))
+            // A byte past the limit is enough to know it is over.
+            const Reply<xcb_get_property_reply_t> reply =
+                getTransferProperty(window, true, m_readLimit - whole.size() + 1);
+            const std::size_t length = reply ? valueLength(*reply) : 0;
+            if (whole.size() + length > m_readLimit) {
+                // The transfer is abandoned: the window goes with this request, and the rest with it.
+                answer.bytesOverLimit = whole.size() + length + reply->bytes_after;
+                return answer;
+            }
+            if (length == 0)
                 break;
+            const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
+            whole.insert(whole.end(), begin, begin + length);
         }
         answer.bytes = std::move(whole);
         return answer;
     }
 
-    // Adds the transfer property's bytes to `whole` and deletes it; false when it was empty.
-    bool appendProperty(Bytes& whole)
+    static std::size_t valueLength(const xcb_get_property_reply_t& reply)
     {
-        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty();
-        const int length = reply ? xcb_get_property_value_length(reply.get()) : 0;
-        if (length <= 0)
-            return false;
-        const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
-        whole.insert(whole.end(), begin, begin + length);
-        return true;
+        return static_cast<std::size_t>(std::max(0, xcb_get_property_value_length(&reply)));
     }
 
-    // Reads and deletes the transfer property.
-    Bytes takeProperty(xcb_atom_t& type)
+    // At most `bytes` of the transfer property (rounded up to whole 32-bit units, as the server
+    // counts); `take` deletes it once read in full, which asks an INCR sender for more.
+    Reply<xcb_get_property_reply_t> getTransferProperty(xcb_window_t window, bool take, std::size_t bytes)
     {
-        const Reply<xcb_get_property_reply_t> reply = takeTransferProperty();
-        if (!reply)
-            return {};
-        type = reply->type;
-        const auto* begin = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
-        return Bytes(begin, begin + xcb_get_property_value_length(reply.get()));
-    }
-
-    // The whole transfer property, deleted as it is read: the deletion asks an INCR sender for more.
-    Reply<xcb_get_property_reply_t> takeTransferProperty()
-    {
+        const auto units = static_cast<std::uint32_t>((bytes + 3) / 4);
         return Reply<xcb_get_property_reply_t>(
             xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 1, m_window, m_property,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, wholeProperty),
+                                   xcb_get_property(m_connection, take ? 1 : 0, window, m_property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, units),
                                    nullptr));
     }
 
     // The first event that `matches`, waiting at most the answer timeout; none when the time ran out,
     // the job was abandoned or the connection broke. Other events are dropped: this connection
-    // asks for nothing else.
+    // asks for nothing else, and events about the windows of earlier requests are late.
     template <class Matches> Reply<xcb_generic_event_t> waitFor(Job& job, Matches matches)
     {
         const Clock::time_point deadline = Clock::now() + m_answerTimeout;
@@ -284,9 +343,10 @@ private:
     }
 
     const std::chrono::milliseconds m_answerTimeout;
+    const std::size_t m_readLimit;
     const int m_wakeFD;
     xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_window = XCB_NONE;
+    xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_selection = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
     xcb_atom_t m_targetsAtom = XCB_NONE;
@@ -295,8 +355,9 @@ private:
     std::map<xcb_atom_t, std::string> m_names;
 };
 
-X11SelectionReader::X11SelectionReader(std::string selection, std::chrono::milliseconds answerTimeout)
-    : m_selection(std::move(selection)), m_answerTimeout(answerTimeout)
+X11SelectionReader::X11SelectionReader(std::string selection, std::chrono::milliseconds answerTimeout,
+                                       std::size_t limit)
+    : m_selection(std::move(selection)), m_answerTimeout(answerTimeout), m_readLimit(limit)
 {
     if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("cannot make the selection reader's wake-up pipe");
@@ -371,7 +432,7 @@ void X11SelectionReader::abandon(const std::shared_ptr<Job>& job)
 
 void X11SelectionReader::run()
 {
-    Session session(m_selection, m_answerTimeout, m_wakePipe[0]);
+    Session session(m_selection, m_answerTimeout, m_readLimit, m_wakePipe[0]);
     for (;;) {
         std::shared_ptr<Job> job;
         {

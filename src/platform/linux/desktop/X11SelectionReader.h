@@ -26,7 +26,8 @@ struct SelectionContent {
     std::uint32_t owner = 0;
     // Every target its owner listed, in its order; empty when the selection has no owner.
     std::vector<std::string> targets;
-    // The targets read, with their bytes, in the order they were asked for.
+    // The targets read, with their bytes, in the order they were asked for; a target over the read
+    // limit is not among them.
     std::vector<std::pair<std::string, Bytes>> data;
     // The owner missed a deadline (silent, or gone in the middle of a transfer): the read ended there,
     // and the target it was sending is not in `data` at all rather than cut short.
@@ -40,7 +41,8 @@ struct SelectionContent {
 // Reads CLIPBOARD or PRIMARY on a thread of its own, so that an owner that is slow, silent or sends a
 // great deal never holds the caller's thread. Every wait for the owner has a deadline; once the owner
 // misses one, the read ends and nothing more is asked of it. Large transfers (INCR) are followed chunk
-// by chunk, each chunk under the same deadline.
+// by chunk, each chunk under the same deadline. Each request has a window of its own, so an answer
+// is only ever taken for the request it was given to.
 class X11SelectionReader final {
 public:
     // Picks, from the targets the owner lists, those to read, in the order to read them.
@@ -51,8 +53,10 @@ public:
     using StopRule = std::function<bool(const std::string& target, const Bytes& bytes)>;
 
     // `selection` is the X atom's name ("CLIPBOARD", "PRIMARY"); `answerTimeout` is how long the owner
-    // may take over each answer. Connects to $DISPLAY; with no display every read finds no owner.
-    X11SelectionReader(std::string selection, std::chrono::milliseconds answerTimeout);
+    // may take over each answer; `limit` is the most bytes read of one target (readLimit; tests
+    // choose less). Connects to $DISPLAY; with no display every read finds no owner.
+    X11SelectionReader(std::string selection, std::chrono::milliseconds answerTimeout,
+                       std::size_t limit = readLimit);
     ~X11SelectionReader();
     X11SelectionReader(const X11SelectionReader&) = delete;
     X11SelectionReader& operator=(const X11SelectionReader&) = delete;
@@ -64,8 +68,13 @@ public:
     // not end by then.
     std::optional<SelectionContent> read(TargetChooser choose, std::chrono::milliseconds limit);
 
-    // The name of the transfer property, on a window of the reader's own: an owner's only trace of
-    // who asked.
+    // The most bytes read of one target. A target whose owner sends or announces more is left out
+    // (the rest are read), and its transfer abandoned, so that no copy can take the memory or the
+    // store: large screenshots fit.
+    static constexpr std::size_t readLimit = 128 * 1024 * 1024;
+
+    // The name of the transfer property, on a window the reader makes for each request and destroys
+    // when the request is over: an owner's only trace of who asked.
     static constexpr std::string_view transferProperty = "BRIMLA_SELECTION";
 
 private:
@@ -78,6 +87,7 @@ private:
 
     const std::string m_selection;
     const std::chrono::milliseconds m_answerTimeout;
+    const std::size_t m_readLimit;
     int m_wakePipe[2] = {-1, -1};
     std::mutex m_mutex;
     std::condition_variable m_wake;
