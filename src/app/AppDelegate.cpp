@@ -22,6 +22,7 @@
 #include "paste/LastActiveApp.h"
 #include "picker/ClipboardPickerController.h"
 #include "picker/TaskRunner.h"
+#include "platform/SettingKeys.h"
 #include "platform/linux/desktop/QtAccessibility.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/QtPasteboard.h"
@@ -89,8 +90,6 @@ private:
 
 // How often the open history window asks whether another process changed the store.
 constexpr int storeWatchMilliseconds = 500;
-
-constexpr std::int64_t defaultMaxHistoryItems = 500;
 
 // What the user is told when the store was left as it was and nothing is recorded.
 std::string historyOffMessage(StoreFailure failure)
@@ -169,13 +168,13 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
         htmlFromWebArchive);
     const HotkeyManager::Services hotkeyServices{*m_hotkeys, *m_keyboardLayout, *m_queue};
     m_ocrHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::ocrID, [this] {
-        return ShortcutStore::load(*m_settings, shortcut_key::ocr, default_shortcut::ocr);
+        return ShortcutStore::load(*m_settings, setting::ocrShortcut);
     });
     m_pickerHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::pickerID, [this] {
-        return ShortcutStore::load(*m_settings, shortcut_key::picker, default_shortcut::picker);
+        return ShortcutStore::load(*m_settings, setting::pickerShortcut);
     });
     m_selectionHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::selectionID, [this] {
-        return ShortcutStore::load(*m_settings, shortcut_key::selection, default_shortcut::selection);
+        return ShortcutStore::load(*m_settings, setting::selectionShortcut);
     });
     m_lastActiveApp = std::make_unique<LastActiveApp>(*m_workspace, *m_queue);
     m_paster = std::make_unique<FrontAppPaster>(*m_workspace, *m_keys, *m_queue, m_hud->controller);
@@ -244,8 +243,7 @@ void AppDelegate::didFinishLaunching()
     // The selection prompt's shortcut comes first, as the application is about to finish launching.
     m_selectionHotkey->onTrigger = [this] { askAboutSelection(); };
     m_selectionHotkey->registerHotkey();
-    m_settings->registerDefaults(
-        {{std::string(ClipboardMonitor::maxHistoryItemsKey), defaultMaxHistoryItems}});
+    registerSettingDefaults(*m_settings);
     m_lastActiveApp->start();
     m_monitor->setStore(m_store.get());
     m_monitor->onStoreChanged = [this] {
@@ -400,11 +398,9 @@ void AppDelegate::showSettings()
         PickerParts& parts = pickerParts();
         m_autostart = std::make_unique<XDGAutostart>(xdg::configHome());
         std::vector<SettingsModel::ShortcutRow> shortcuts = {
-            {"Clipboard picker", std::string(shortcut_key::picker), default_shortcut::picker,
-             m_pickerHotkey.get()},
-            {"Capture text (OCR)", std::string(shortcut_key::ocr), default_shortcut::ocr, m_ocrHotkey.get()},
-            {"Ask AI about selection", std::string(shortcut_key::selection), default_shortcut::selection,
-             m_selectionHotkey.get()},
+            {"Clipboard picker", setting::pickerShortcut, m_pickerHotkey.get()},
+            {"Capture text (OCR)", setting::ocrShortcut, m_ocrHotkey.get()},
+            {"Ask AI about selection", setting::selectionShortcut, m_selectionHotkey.get()},
         };
         m_settingsModel = std::make_unique<SettingsModel>(
             SettingsModel::Services{*m_settings, parts.keychain, parts.aiClient, parts.aiWork, *m_autostart,

@@ -527,8 +527,7 @@ MenuBarView::Languages MenuBarView::languages() const
 HistoryWindowChrome MenuBarView::chrome() const
 {
     const std::string ocrShortcut =
-        displayString(ShortcutStore::load(m_services.settings, shortcut_key::ocr, default_shortcut::ocr),
-                      m_services.layout);
+        displayString(ShortcutStore::load(m_services.settings, setting::ocrShortcut), m_services.layout);
     HistoryWindowChrome chrome;
     chrome.shortcutsLine = pickerShortcut() + " quick picker \u00b7 " + ocrShortcut + " capture text (OCR)";
     chrome.captureHelp = "Capture text from screen (" + ocrShortcut + ")";
@@ -549,9 +548,8 @@ HistoryWindowChrome MenuBarView::chrome() const
 
 std::string MenuBarView::pickerShortcut() const
 {
-    return displayString(
-        ShortcutStore::load(m_services.settings, shortcut_key::picker, default_shortcut::picker),
-        m_services.layout);
+    return displayString(ShortcutStore::load(m_services.settings, setting::pickerShortcut),
+                         m_services.layout);
 }
 
 } // namespace brimla

@@ -11,6 +11,7 @@
 #include "ocr/TesseractTool.h"
 #include "picker/TaskRunner.h"
 #include "platform/LoginItemService.h"
+#include "platform/SettingKeys.h"
 #include "platform/UserSettings.h"
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"
@@ -37,9 +38,6 @@ const Logger& settingsLog()
     static const Logger logger("Settings");
     return logger;
 }
-
-constexpr std::string_view maxHistoryItemsKey = "maxHistoryItems";
-constexpr std::string_view launchAtLoginKey = "launchAtLogin";
 
 // A history size as the choices write it: "1,000", "250", "12,500".
 std::string sizeLabel(std::int64_t value)
@@ -122,12 +120,13 @@ std::vector<SettingsModel::HistorySize> SettingsModel::historySizeChoices() cons
 
 std::int64_t SettingsModel::maxItems() const
 {
-    return m_services.settings.integer(maxHistoryItemsKey);
+    return m_services.settings.integer(setting::maxHistoryItems.key);
 }
 
 void SettingsModel::setMaxItems(std::int64_t value)
 {
-    logFailure(m_services.settings.setValue(maxHistoryItemsKey, value), "Cannot store the history size");
+    logFailure(m_services.settings.setValue(setting::maxHistoryItems.key, value),
+               "Cannot store the history size");
 }
 
 void SettingsModel::setLaunchAtLogin(bool on)
@@ -143,10 +142,10 @@ void SettingsModel::storeLaunchAtLogin()
 {
     // The setting mirrors the login item; written only when it differs, so that opening the
     // window rewrites nothing.
-    const std::optional<SettingValue> stored = m_services.settings.value(launchAtLoginKey);
+    const std::optional<SettingValue> stored = m_services.settings.value(setting::launchAtLogin.key);
     if (stored && std::holds_alternative<bool>(*stored) && std::get<bool>(*stored) == m_launchAtLogin)
         return;
-    logFailure(m_services.settings.setValue(launchAtLoginKey, m_launchAtLogin),
+    logFailure(m_services.settings.setValue(setting::launchAtLogin.key, m_launchAtLogin),
                "Cannot store launch at login");
 }
 
@@ -163,13 +162,13 @@ StoredShortcut SettingsModel::shortcut(std::size_t row) const
     const ShortcutRow& shown = m_shortcuts.at(row);
     if (shown.hotkey)
         return shown.hotkey->shortcut();
-    return ShortcutStore::load(m_services.settings, shown.settingsKey, shown.fallback);
+    return ShortcutStore::load(m_services.settings, shown.setting);
 }
 
 void SettingsModel::setShortcut(std::size_t row, const StoredShortcut& shortcut)
 {
     const ShortcutRow& changed = m_shortcuts.at(row);
-    logFailure(ShortcutStore::save(m_services.settings, shortcut, changed.settingsKey),
+    logFailure(ShortcutStore::save(m_services.settings, shortcut, changed.setting.key),
                "Cannot store the shortcut");
     if (changed.hotkey) {
         // Read back from the settings, as registerHotkey() reads it: the row then shows the
@@ -198,13 +197,13 @@ const std::vector<SettingsModel::OCRChoice>& SettingsModel::ocrChoices()
 
 OCREngine SettingsModel::ocrEngine() const
 {
-    const std::optional<std::string> raw = m_services.settings.string(OCRSettings::engineKey);
+    const std::optional<std::string> raw = m_services.settings.string(setting::ocrEngine.key);
     return raw ? ocrEngineFromRawValue(*raw).value_or(OCREngine::automatic) : OCREngine::automatic;
 }
 
 void SettingsModel::setOCREngine(OCREngine engine)
 {
-    logFailure(m_services.settings.setValue(OCRSettings::engineKey, std::string(rawValue(engine))),
+    logFailure(m_services.settings.setValue(setting::ocrEngine.key, std::string(rawValue(engine))),
                "Cannot store the text recogniser");
 }
 
@@ -233,13 +232,13 @@ std::string SettingsModel::secondaryLanguage() const
 
 void SettingsModel::setTargetLanguage(const std::string& language)
 {
-    logFailure(m_services.settings.setValue(TranslationConfig::targetLanguageKey, language),
+    logFailure(m_services.settings.setValue(setting::translationTargetLanguage.key, language),
                "Cannot store the language");
 }
 
 void SettingsModel::setSecondaryLanguage(const std::string& language)
 {
-    logFailure(m_services.settings.setValue(TranslationConfig::secondaryLanguageKey, language),
+    logFailure(m_services.settings.setValue(setting::translationSecondaryLanguage.key, language),
                "Cannot store the language");
 }
 
@@ -250,7 +249,7 @@ AIProvider SettingsModel::provider() const
 
 void SettingsModel::setProvider(AIProvider chosen)
 {
-    logFailure(m_services.settings.setValue(AIConfig::providerKey, std::string(rawValue(chosen))),
+    logFailure(m_services.settings.setValue(setting::aiProvider.key, std::string(rawValue(chosen))),
                "Cannot store the provider");
     clearVerify();
     loadProvider();
@@ -366,20 +365,19 @@ void SettingsModel::startVerify()
         });
 }
 
-std::string SettingsModel::shortcutText(std::string_view key, StoredShortcut fallback) const
+std::string SettingsModel::shortcutText(const ShortcutSetting& setting) const
 {
-    return displayString(ShortcutStore::load(m_services.settings, key, fallback), m_services.layout);
+    return displayString(ShortcutStore::load(m_services.settings, setting), m_services.layout);
 }
 
 std::string SettingsModel::explanation() const
 {
-    return "Select text anywhere and press " +
-           shortcutText(shortcut_key::selection, default_shortcut::selection) +
+    return "Select text anywhere and press " + shortcutText(setting::selectionShortcut) +
            ": the selection is sent to the model as an instruction (\"ten biggest countries as a list\", "
            "\"markdown this: \u2026\") and the answer replaces it, as formatted text when it has structure. "
            "In "
            "the picker (" +
-           shortcutText(shortcut_key::picker, default_shortcut::picker) +
+           shortcutText(setting::pickerShortcut) +
            "), \u2325 + a number translates that item into your primary language, \u2325\u21e7 + a number "
            "into "
            "the second language, and \u2325M / \u2325J structure the clipboard (text or image) into a table; "

@@ -202,7 +202,8 @@ TEST_F(MenuBarViewTest, HeaderNamesTheStoredShortcuts)
     EXPECT_EQ(window.chrome.shortcutsLine,
               "\u2325\u2318V quick picker \u00b7 \u2325\u2318O capture text (OCR)");
     menu.closeMenu(false);
-    ASSERT_TRUE(ShortcutStore::save(settings, {17, 0x100000 | 0x20000}, shortcut_key::ocr).ok()); // ⇧⌘T
+    ASSERT_TRUE(
+        ShortcutStore::save(settings, {17, 0x100000 | 0x20000}, setting::ocrShortcut.key).ok()); // ⇧⌘T
     menu.open(window, editor);
     EXPECT_EQ(window.chrome.shortcutsLine,
               "\u2325\u2318V quick picker \u00b7 \u21e7\u2318T capture text (OCR)");
