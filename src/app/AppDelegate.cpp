@@ -88,9 +88,6 @@ private:
     std::chrono::steady_clock::time_point m_requestedAt;
 };
 
-// How often the open history window asks whether another process changed the store.
-constexpr int storeWatchMilliseconds = 500;
-
 // What the user is told when the store was left as it was and nothing is recorded.
 std::string historyOffMessage(StoreFailure failure)
 {
@@ -212,19 +209,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     });
 }
 
-AppDelegate::~AppDelegate()
-{
-    m_ocr.reset(); // its worker posts to the main queue
-    // The windows go before the workers whose results they would receive.
-    m_settingsWindow.reset();
-    m_settingsModel.reset();
-    m_picker.reset();
-    m_pickerPanel.reset();
-    m_menuBar.reset();
-    m_historyWindow.reset();
-    m_selectionPrompt.reset();
-    m_pickerParts.reset();
-}
+AppDelegate::~AppDelegate() = default;
 
 AppDelegate::PickerParts& AppDelegate::pickerParts()
 {
@@ -312,39 +297,20 @@ void AppDelegate::toggleHistoryWindow()
     if (!m_menuBar) {
         PickerParts& parts = pickerParts();
         m_menuBar = std::make_unique<MenuBarView>(
-            MenuBarView::Services{*m_pasteboard, *m_clock, m_hud->controller, *m_paster, *m_settings,
-                                  *m_keyboardLayout, parts.keychain, parts.aiClient, parts.conversions,
-                                  parts.aiWork},
+            MenuBarView::Services{*m_pasteboard, *m_queue, *m_clock, m_hud->controller, *m_paster,
+                                  *m_settings, *m_keyboardLayout, parts.keychain, parts.aiClient,
+                                  parts.conversions, parts.aiWork},
             m_monitor.get(), *m_store);
         m_historyWindow = std::make_unique<HistoryWindow>(*m_menuBar);
         m_historyWindow->onCapture = [this] { startCapture(); };
         m_historyWindow->onSettings = [this] { showSettings(); };
         m_historyWindow->onQuit = [this] { emit quitRequested(); };
     }
-    // Changes made elsewhere before this opening are in what it reads now.
-    (void)m_store->changedElsewhere();
     m_menuBar->open(*m_historyWindow, m_lastActiveApp->pasteTarget());
     appLog().info("Showing the history window with %zu items", m_menuBar->items().size());
     m_historyWindow->present(m_tray->geometry());
     if (QWidget* window = m_historyWindow->window())
         new FirstPaintLog(window, "History window", requestedAt);
-    watchStoreWhileHistoryIsOpen();
-}
-
-void AppDelegate::watchStoreWhileHistoryIsOpen()
-{
-    if (m_watchingStore)
-        return; // a quick close and open again: the watch that runs goes on
-    m_watchingStore = true;
-    m_queue->postAfter(storeWatchMilliseconds / 1000.0, [this] {
-        m_watchingStore = false;
-        if (!m_menuBar || !m_menuBar->isOpen())
-            return; // the next opening starts watching again
-        const StoreResult<bool> changed = m_store->changedElsewhere();
-        if (changed && changed.value())
-            m_menuBar->reload();
-        watchStoreWhileHistoryIsOpen();
-    });
 }
 
 void AppDelegate::showTrayIcon()

@@ -103,6 +103,10 @@ void MenuBarView::open(HistoryWindowView& view, std::shared_ptr<RunningApplicati
     if (m_view)
         closeMenu(false);
     ++m_opening;
+    // Changes made elsewhere before this opening are in what it reads now.
+    (void)m_store.changedElsewhere();
+    m_storeWatch = std::make_unique<RepeatingTimer>(m_services.queue, storeWatchInterval,
+                                                    [this] { followChangesElsewhere(); });
     m_view = &view;
     m_targetApp = std::move(targetApp);
     m_search.clear();
@@ -121,6 +125,13 @@ void MenuBarView::reload()
     const StoreResult<std::size_t> total = m_store.count();
     m_totalCount = total ? total.value() : 0;
     relist();
+}
+
+void MenuBarView::followChangesElsewhere()
+{
+    const StoreResult<bool> changed = m_store.changedElsewhere();
+    if (changed && changed.value())
+        reload();
 }
 
 void MenuBarView::relist()
@@ -441,6 +452,7 @@ void MenuBarView::closeMenu(bool hideApplication)
         return;
     HistoryWindowView* view = m_view;
     m_view = nullptr;
+    m_storeWatch.reset();
     m_items.clear();
     m_hasMore = false;
     m_highlightedID.reset();

@@ -1,5 +1,6 @@
 #include "settings/SettingsModel.h"
 
+#include "BuildVersion.h"
 #include "ai/AIClient.h"
 #include "ai/AIConfig.h"
 #include "ai/AIRequest.h"
@@ -19,16 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <variant>
-
-#ifndef BRIMLA_VERSION
-#define BRIMLA_VERSION "0.0.0"
-#endif
-#ifndef BRIMLA_BUILD_NUMBER
-#define BRIMLA_BUILD_NUMBER "0"
-#endif
-#ifndef BRIMLA_HOMEPAGE_URL
-#define BRIMLA_HOMEPAGE_URL ""
-#endif
 
 namespace brimla {
 namespace {
@@ -404,7 +395,7 @@ std::vector<std::string> SettingsModel::privacyLines(const std::filesystem::path
 
 std::string SettingsModel::versionLine()
 {
-    return std::string("Brimla Clipboard ") + BRIMLA_VERSION + " (" + BRIMLA_BUILD_NUMBER + ")";
+    return "Brimla Clipboard " + std::string(build::version) + " (" + std::string(build::number) + ")";
 }
 
 std::optional<std::string> SettingsModel::homepageLink() const
@@ -416,7 +407,7 @@ std::optional<std::string> SettingsModel::homepageLink() const
 
 std::string SettingsModel::builtHomepageURL()
 {
-    return BRIMLA_HOMEPAGE_URL;
+    return std::string(build::homepageURL);
 }
 
 } // namespace brimla
