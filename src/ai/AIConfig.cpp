@@ -2,6 +2,7 @@
 
 #include "ai/Keychain.h"
 #include "base/Text.h"
+#include "platform/SettingKeys.h"
 #include "platform/UserSettings.h"
 
 namespace brimla {
@@ -9,7 +10,7 @@ namespace brimla {
 AIConfig::Selection AIConfig::chosen(const UserSettings& settings)
 {
     Selection selection;
-    if (std::optional<std::string> raw = settings.string(providerKey))
+    if (std::optional<std::string> raw = settings.string(setting::aiProvider.key))
         selection.provider = aiProviderFromRaw(*raw).value_or(AIProvider::anthropic);
     selection.model = model(selection.provider, settings);
     selection.visionModel = visionModel(selection.provider, selection.model);

@@ -16,9 +16,6 @@ class AIConfig final {
 public:
     AIConfig() = delete;
 
-    // The settings key holding the chosen provider's raw value.
-    static constexpr std::string_view providerKey = "aiProvider";
-
     // The resolved configuration of one AI call.
     struct Selection {
         AIProvider provider = AIProvider::anthropic;

@@ -1,5 +1,7 @@
 #include "ai/AIProvider.h"
 
+#include "platform/SettingKeys.h"
+
 #include <array>
 
 namespace brimla {
@@ -10,15 +12,15 @@ struct ProviderInfo {
     std::string_view raw;
     std::string_view displayName;
     std::string_view account;
-    std::string_view modelKey;
+    TextSetting model; // the model id, and the default when none is stored
     std::string_view consoleURL;
 };
 
 constexpr std::array<ProviderInfo, 3> providerInfo{{
-    {"anthropic", "Anthropic", "anthropicAPIKey", "translationModel",
+    {"anthropic", "Anthropic", "anthropicAPIKey", setting::anthropicModel,
      "https://console.anthropic.com/settings/keys"},
-    {"openai", "OpenAI", "openaiAPIKey", "openaiModel", "https://platform.openai.com/api-keys"},
-    {"gemini", "Google Gemini", "geminiAPIKey", "geminiModel", "https://aistudio.google.com/apikey"},
+    {"openai", "OpenAI", "openaiAPIKey", setting::openaiModel, "https://platform.openai.com/api-keys"},
+    {"gemini", "Google Gemini", "geminiAPIKey", setting::geminiModel, "https://aistudio.google.com/apikey"},
 }};
 
 const ProviderInfo& info(AIProvider provider)
@@ -61,12 +63,12 @@ std::string_view keychainAccount(AIProvider provider)
 
 std::string_view modelSettingsKey(AIProvider provider)
 {
-    return info(provider).modelKey;
+    return info(provider).model.key;
 }
 
 std::string_view defaultModel(AIProvider provider)
 {
-    return presets(provider).front().id;
+    return info(provider).model.defaultValue;
 }
 
 std::string_view consoleURL(AIProvider provider)

@@ -31,7 +31,7 @@ std::string_view keychainAccount(AIProvider provider);
 // The settings key of the provider's model id. Anthropic's is "translationModel", for
 // compatibility with settings stored before there were other providers.
 std::string_view modelSettingsKey(AIProvider provider);
-// The model used when none is stored: the provider's first preset.
+// The model used when none is stored, which is also the provider's first preset.
 std::string_view defaultModel(AIProvider provider);
 // The web page where the user creates an API key.
 std::string_view consoleURL(AIProvider provider);

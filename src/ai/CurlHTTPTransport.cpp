@@ -1,5 +1,6 @@
 #include "ai/CurlHTTPTransport.h"
 
+#include "BuildVersion.h"
 #include "ai/AIEndpoints.h"
 #include "ai/CurlLibrary.h"
 
@@ -7,10 +8,6 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
-
-#ifndef BRIMLA_VERSION
-#define BRIMLA_VERSION "0"
-#endif
 
 namespace brimla {
 
@@ -84,7 +81,8 @@ AIResult<HTTPResponse> CurlHTTPTransport::post(const HTTPRequest& request)
     set(handle, CURLOPT_POSTFIELDS, request.body.data());
     set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     set(handle, CURLOPT_HTTPHEADER, headers.get());
-    set(handle, CURLOPT_USERAGENT, "BrimlaClipboard/" BRIMLA_VERSION);
+    static const std::string userAgent = "BrimlaClipboard/" + std::string(build::version);
+    set(handle, CURLOPT_USERAGENT, userAgent.c_str());
     set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     set(handle, CURLOPT_FOLLOWLOCATION, 0L);

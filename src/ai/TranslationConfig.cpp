@@ -1,5 +1,6 @@
 #include "ai/TranslationConfig.h"
 
+#include "platform/SettingKeys.h"
 #include "platform/UserSettings.h"
 
 #include <array>
@@ -44,12 +45,14 @@ std::string TranslationConfig::shortCode(std::string_view language)
 
 std::string TranslationConfig::targetLanguage(const UserSettings& settings)
 {
-    return settings.string(targetLanguageKey).value_or(std::string(defaultTargetLanguage));
+    return settings.string(setting::translationTargetLanguage.key)
+        .value_or(std::string(setting::translationTargetLanguage.defaultValue));
 }
 
 std::string TranslationConfig::secondaryLanguage(const UserSettings& settings)
 {
-    return settings.string(secondaryLanguageKey).value_or(std::string(defaultSecondaryLanguage));
+    return settings.string(setting::translationSecondaryLanguage.key)
+        .value_or(std::string(setting::translationSecondaryLanguage.defaultValue));
 }
 
 } // namespace brimla

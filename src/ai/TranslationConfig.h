@@ -14,11 +14,6 @@ class TranslationConfig final {
 public:
     TranslationConfig() = delete;
 
-    static constexpr std::string_view targetLanguageKey = "translationTargetLanguage";
-    static constexpr std::string_view secondaryLanguageKey = "translationSecondaryLanguage";
-    static constexpr std::string_view defaultTargetLanguage = "English";
-    static constexpr std::string_view defaultSecondaryLanguage = "Norwegian Bokmål";
-
     // The language names offered in Settings, in order.
     static const std::vector<std::string>& supportedLanguages();
     // "EN" for "English"; a name outside the list is its own short code.

@@ -22,6 +22,7 @@
 #include "paste/LastActiveApp.h"
 #include "picker/ClipboardPickerController.h"
 #include "picker/TaskRunner.h"
+#include "platform/SettingKeys.h"
 #include "platform/linux/desktop/QtAccessibility.h"
 #include "platform/linux/desktop/QtMainQueue.h"
 #include "platform/linux/desktop/QtPasteboard.h"
@@ -86,11 +87,6 @@ private:
     const char* m_what;
     std::chrono::steady_clock::time_point m_requestedAt;
 };
-
-// How often the open history window asks whether another process changed the store.
-constexpr int storeWatchMilliseconds = 500;
-
-constexpr std::int64_t defaultMaxHistoryItems = 500;
 
 // What the user is told when the store was left as it was and nothing is recorded.
 std::string historyOffMessage(StoreFailure failure)
@@ -169,13 +165,13 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
         htmlFromWebArchive);
     const HotkeyManager::Services hotkeyServices{*m_hotkeys, *m_keyboardLayout, *m_queue};
     m_ocrHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::ocrID, [this] {
-        return ShortcutStore::load(*m_settings, shortcut_key::ocr, default_shortcut::ocr);
+        return ShortcutStore::load(*m_settings, setting::ocrShortcut);
     });
     m_pickerHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::pickerID, [this] {
-        return ShortcutStore::load(*m_settings, shortcut_key::picker, default_shortcut::picker);
+        return ShortcutStore::load(*m_settings, setting::pickerShortcut);
     });
     m_selectionHotkey = std::make_unique<HotkeyManager>(hotkeyServices, HotkeyManager::selectionID, [this] {
-        return ShortcutStore::load(*m_settings, shortcut_key::selection, default_shortcut::selection);
+        return ShortcutStore::load(*m_settings, setting::selectionShortcut);
     });
     m_lastActiveApp = std::make_unique<LastActiveApp>(*m_workspace, *m_queue);
     m_paster = std::make_unique<FrontAppPaster>(*m_workspace, *m_keys, *m_queue, m_hud->controller);
@@ -213,19 +209,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent)
     });
 }
 
-AppDelegate::~AppDelegate()
-{
-    m_ocr.reset(); // its worker posts to the main queue
-    // The windows go before the workers whose results they would receive.
-    m_settingsWindow.reset();
-    m_settingsModel.reset();
-    m_picker.reset();
-    m_pickerPanel.reset();
-    m_menuBar.reset();
-    m_historyWindow.reset();
-    m_selectionPrompt.reset();
-    m_pickerParts.reset();
-}
+AppDelegate::~AppDelegate() = default;
 
 AppDelegate::PickerParts& AppDelegate::pickerParts()
 {
@@ -244,8 +228,7 @@ void AppDelegate::didFinishLaunching()
     // The selection prompt's shortcut comes first, as the application is about to finish launching.
     m_selectionHotkey->onTrigger = [this] { askAboutSelection(); };
     m_selectionHotkey->registerHotkey();
-    m_settings->registerDefaults(
-        {{std::string(ClipboardMonitor::maxHistoryItemsKey), defaultMaxHistoryItems}});
+    registerSettingDefaults(*m_settings);
     m_lastActiveApp->start();
     m_monitor->setStore(m_store.get());
     m_monitor->onStoreChanged = [this] {
@@ -314,39 +297,20 @@ void AppDelegate::toggleHistoryWindow()
     if (!m_menuBar) {
         PickerParts& parts = pickerParts();
         m_menuBar = std::make_unique<MenuBarView>(
-            MenuBarView::Services{*m_pasteboard, *m_clock, m_hud->controller, *m_paster, *m_settings,
-                                  *m_keyboardLayout, parts.keychain, parts.aiClient, parts.conversions,
-                                  parts.aiWork},
+            MenuBarView::Services{*m_pasteboard, *m_queue, *m_clock, m_hud->controller, *m_paster,
+                                  *m_settings, *m_keyboardLayout, parts.keychain, parts.aiClient,
+                                  parts.conversions, parts.aiWork},
             m_monitor.get(), *m_store);
         m_historyWindow = std::make_unique<HistoryWindow>(*m_menuBar);
         m_historyWindow->onCapture = [this] { startCapture(); };
         m_historyWindow->onSettings = [this] { showSettings(); };
         m_historyWindow->onQuit = [this] { emit quitRequested(); };
     }
-    // Changes made elsewhere before this opening are in what it reads now.
-    (void)m_store->changedElsewhere();
     m_menuBar->open(*m_historyWindow, m_lastActiveApp->pasteTarget());
     appLog().info("Showing the history window with %zu items", m_menuBar->items().size());
     m_historyWindow->present(m_tray->geometry());
     if (QWidget* window = m_historyWindow->window())
         new FirstPaintLog(window, "History window", requestedAt);
-    watchStoreWhileHistoryIsOpen();
-}
-
-void AppDelegate::watchStoreWhileHistoryIsOpen()
-{
-    if (m_watchingStore)
-        return; // a quick close and open again: the watch that runs goes on
-    m_watchingStore = true;
-    m_queue->postAfter(storeWatchMilliseconds / 1000.0, [this] {
-        m_watchingStore = false;
-        if (!m_menuBar || !m_menuBar->isOpen())
-            return; // the next opening starts watching again
-        const StoreResult<bool> changed = m_store->changedElsewhere();
-        if (changed && changed.value())
-            m_menuBar->reload();
-        watchStoreWhileHistoryIsOpen();
-    });
 }
 
 void AppDelegate::showTrayIcon()
@@ -400,11 +364,9 @@ void AppDelegate::showSettings()
         PickerParts& parts = pickerParts();
         m_autostart = std::make_unique<XDGAutostart>(xdg::configHome());
         std::vector<SettingsModel::ShortcutRow> shortcuts = {
-            {"Clipboard picker", std::string(shortcut_key::picker), default_shortcut::picker,
-             m_pickerHotkey.get()},
-            {"Capture text (OCR)", std::string(shortcut_key::ocr), default_shortcut::ocr, m_ocrHotkey.get()},
-            {"Ask AI about selection", std::string(shortcut_key::selection), default_shortcut::selection,
-             m_selectionHotkey.get()},
+            {"Clipboard picker", setting::pickerShortcut, m_pickerHotkey.get()},
+            {"Capture text (OCR)", setting::ocrShortcut, m_ocrHotkey.get()},
+            {"Ask AI about selection", setting::selectionShortcut, m_selectionHotkey.get()},
         };
         m_settingsModel = std::make_unique<SettingsModel>(
             SettingsModel::Services{*m_settings, parts.keychain, parts.aiClient, parts.aiWork, *m_autostart,

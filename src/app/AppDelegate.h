@@ -118,8 +118,6 @@ private:
     // What the picker's and the history window's actions use, made on first use.
     struct PickerParts;
     PickerParts& pickerParts();
-    // While the history window is open: reads the history again when another process changed it.
-    void watchStoreWhileHistoryIsOpen();
 
     Options m_options;
     // Desktop services.
@@ -146,23 +144,25 @@ private:
     bool m_storeLeftAsItWas = false;
     std::string m_historyOffMessage; // shown once launched, when there is no store
     std::unique_ptr<TrayIcon> m_tray;
-    // The picker, the history window and what their actions use, made on first use.
-    std::unique_ptr<PickerParts> m_pickerParts;
-    std::unique_ptr<ClipboardPickerController> m_picker;
-    std::unique_ptr<PickerPanel> m_pickerPanel;
-    std::unique_ptr<MenuBarView> m_menuBar;
-    std::unique_ptr<HistoryWindow> m_historyWindow;
+    // Made on first use. Members go in reverse order: text capture first (its worker posts to the
+    // main queue), then the windows and their controllers, before the workers whose results they
+    // would receive (m_pickerParts: what the picker's and the history window's actions use).
     std::unique_ptr<QtAccessibility> m_accessibility;
-    std::unique_ptr<SelectionPromptController> m_selectionPrompt;
-    bool m_watchingStore = false;
     std::unique_ptr<XDGAutostart> m_autostart;
-    std::unique_ptr<SettingsModel> m_settingsModel;
-    std::unique_ptr<SettingsWindow> m_settingsWindow;
-    // Text capture: recognisers, screen, overlay and flow, made on first use.
-    struct OCRParts;
-    std::unique_ptr<OCRParts> m_ocr;
     // Only while the icon waits for a tray.
     std::unique_ptr<X11TrayWatcher> m_trayWatcher;
+    std::unique_ptr<PickerParts> m_pickerParts;
+    std::unique_ptr<SelectionPromptController> m_selectionPrompt;
+    // The controller closes its window when it goes, so the window outlives it.
+    std::unique_ptr<HistoryWindow> m_historyWindow;
+    std::unique_ptr<MenuBarView> m_menuBar;
+    std::unique_ptr<PickerPanel> m_pickerPanel;
+    std::unique_ptr<ClipboardPickerController> m_picker;
+    std::unique_ptr<SettingsModel> m_settingsModel;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    // Text capture: recognisers, screen, overlay and flow.
+    struct OCRParts;
+    std::unique_ptr<OCRParts> m_ocr;
 };
 
 } // namespace brimla

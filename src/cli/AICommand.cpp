@@ -8,8 +8,7 @@
 #include "ai/Keychain.h"
 #include "ai/TranslationConfig.h"
 #include "base/Text.h"
-#include "platform/linux/files/JSONFileSettings.h"
-#include "platform/linux/files/XDGPaths.h"
+#include "platform/UserSettings.h"
 #include "platform/linux/secrets/LibsecretStore.h"
 
 #include <cerrno>
@@ -76,8 +75,8 @@ int check(Invocation& invocation, const std::vector<std::string>& words)
         return usageError;
     if (!parsed->arguments.empty())
         return reportError(invocation.err, "usage: brimla ai check", usageError);
-    JSONFileSettings settings(xdg::settingsFile());
-    const AIConfig::Selection selection = currentSelection(settings);
+    const std::unique_ptr<UserSettings> settings = openUserSettings();
+    const AIConfig::Selection selection = currentSelection(*settings);
     const AIClient client;
     const AIResult<std::string> answer =
         client.complete(connectivityCheckRequest(selection.model), selection.provider, selection.apiKey);
@@ -93,10 +92,10 @@ int translate(Invocation& invocation, const std::vector<std::string>& words)
     const auto parsed = readOptions(invocation, "ai translate", acceptedOptions, words);
     if (!parsed)
         return usageError;
-    JSONFileSettings settings(xdg::settingsFile());
+    const std::unique_ptr<UserSettings> settings = openUserSettings();
     std::optional<std::string> language;
     for (const auto& [name, value] : parsed->options) // the last of --second and --to wins
-        language = name == "--second" ? TranslationConfig::secondaryLanguage(settings) : value;
+        language = name == "--second" ? TranslationConfig::secondaryLanguage(*settings) : value;
     const std::vector<std::string>& files = parsed->arguments;
     if (files.size() > 1)
         return reportError(invocation.err, "translate takes at most one file", usageError);
@@ -104,11 +103,11 @@ int translate(Invocation& invocation, const std::vector<std::string>& words)
     if (!input)
         return failure;
 
-    const AIConfig::Selection selection = currentSelection(settings);
+    const AIConfig::Selection selection = currentSelection(*settings);
     AIClient client;
     const AITranslator translator(client);
     const AIResult<std::string> translated = translator.translate(
-        *input, language.value_or(TranslationConfig::targetLanguage(settings)), selection);
+        *input, language.value_or(TranslationConfig::targetLanguage(*settings)), selection);
     if (!translated)
         return reportError(invocation.err, "Translation failed: " + translated.error().description());
     invocation.out << translated.value() << "\n";
@@ -139,11 +138,11 @@ int structure(Invocation& invocation, const std::vector<std::string>& words)
         snapshot.text = *input;
     else
         snapshot.imageData = Bytes(input->begin(), input->end());
-    JSONFileSettings settings(xdg::settingsFile());
+    const std::unique_ptr<UserSettings> settings = openUserSettings();
     AIClient client;
     const AIConversionResult result =
         convertWithAI(snapshot, *output == "json" ? ConvertFlow::Format::json : ConvertFlow::Format::markdown,
-                      currentSelection(settings), client);
+                      currentSelection(*settings), client);
     if (!result)
         return reportError(invocation.err, "AI structuring failed: " + description(result.error()));
     const std::string& rendered = result.value().output;

@@ -4,6 +4,9 @@
 #include "cli/ConvertCommand.h"
 #include "cli/HistoryCommand.h"
 #include "cli/SettingsCommand.h"
+#include "platform/SettingKeys.h"
+#include "platform/linux/files/JSONFileSettings.h"
+#include "platform/linux/files/XDGPaths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -92,6 +95,13 @@ std::optional<std::string> readInput(const std::string& file, std::ostream& err)
         return std::nullopt;
     }
     return contents;
+}
+
+std::unique_ptr<UserSettings> openUserSettings()
+{
+    auto settings = std::make_unique<JSONFileSettings>(xdg::settingsFile());
+    registerSettingDefaults(*settings);
+    return settings;
 }
 
 int reportError(std::ostream& err, const std::string& message, int status)

@@ -4,9 +4,14 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace brimla {
+class UserSettings;
+}
 
 namespace brimla::cli {
 
@@ -27,6 +32,9 @@ int run(int argc, const char* const argv[], std::ostream& out, std::ostream& err
 
 // The whole contents of a file, or of standard input for "-"; none (reported) when it cannot be read.
 std::optional<std::string> readInput(const std::string& file, std::ostream& err);
+
+// The settings file the application uses, with the defaults the application registers.
+std::unique_ptr<UserSettings> openUserSettings();
 
 // Prints "brimla: <message>" to standard error and returns `status`.
 int reportError(std::ostream& err, const std::string& message, int status = failure);

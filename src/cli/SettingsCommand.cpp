@@ -1,8 +1,7 @@
 #include "cli/SettingsCommand.h"
 
 #include "base/Base64.h"
-#include "platform/linux/files/JSONFileSettings.h"
-#include "platform/linux/files/XDGPaths.h"
+#include "platform/UserSettings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -48,16 +47,16 @@ int runSettingsCommand(Invocation& invocation)
     if (!parsed)
         return usageError;
     const std::vector<std::string>& arguments = parsed->arguments;
-    JSONFileSettings settings(xdg::settingsFile());
+    const std::unique_ptr<UserSettings> settings = openUserSettings();
     if (arguments.size() == 2 && arguments[0] == "get") {
-        const std::optional<SettingValue> value = settings.value(arguments[1]);
+        const std::optional<SettingValue> value = settings->value(arguments[1]);
         if (!value)
             return reportError(invocation.err, "no setting \"" + arguments[1] + "\"");
         invocation.out << displayed(*value) << "\n";
         return success;
     }
     if (arguments.size() == 3 && arguments[0] == "set") {
-        if (const auto written = settings.setValue(arguments[1], typedValue(arguments[2])); !written)
+        if (const auto written = settings->setValue(arguments[1], typedValue(arguments[2])); !written)
             return reportError(invocation.err, written.error().description);
         return success;
     }

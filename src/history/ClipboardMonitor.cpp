@@ -4,6 +4,7 @@
 #include "history/HistoryStore.h"
 #include "platform/Pasteboard.h"
 #include "platform/PasteboardTypes.h"
+#include "platform/SettingKeys.h"
 #include "platform/UserSettings.h"
 #include "platform/Workspace.h"
 
@@ -244,7 +245,7 @@ void ClipboardMonitor::enforceLimit()
 {
     if (!m_store)
         return;
-    const std::int64_t limit = m_services.settings.integer(maxHistoryItemsKey);
+    const std::int64_t limit = m_services.settings.integer(setting::maxHistoryItems.key);
     if (limit <= 0)
         return;
     FetchDescriptor beyondLimit;

@@ -40,7 +40,6 @@ public:
 
     static constexpr double pollInterval = 0.5;
     static constexpr std::size_t flavourCap = 1'000'000;
-    static constexpr std::string_view maxHistoryItemsKey = "maxHistoryItems";
 
     explicit ClipboardMonitor(Services services, WebArchiveReader webArchiveReader = {});
     ~ClipboardMonitor();

@@ -102,6 +102,10 @@ void MenuBarView::open(HistoryWindowView& view, std::shared_ptr<RunningApplicati
     if (m_view)
         closeMenu(false);
     ++m_opening;
+    // Changes made elsewhere before this opening are in what it reads now.
+    (void)m_store.changedElsewhere();
+    m_storeWatch = std::make_unique<RepeatingTimer>(m_services.queue, storeWatchInterval,
+                                                    [this] { followChangesElsewhere(); });
     m_view = &view;
     m_targetApp = std::move(targetApp);
     m_search.clear();
@@ -120,6 +124,13 @@ void MenuBarView::reload()
     const StoreResult<std::size_t> total = m_store.count();
     m_totalCount = total ? total.value() : 0;
     relist();
+}
+
+void MenuBarView::followChangesElsewhere()
+{
+    const StoreResult<bool> changed = m_store.changedElsewhere();
+    if (changed && changed.value())
+        reload();
 }
 
 void MenuBarView::relist()
@@ -470,6 +481,7 @@ void MenuBarView::closeMenu(bool hideApplication)
         return;
     HistoryWindowView* view = m_view;
     m_view = nullptr;
+    m_storeWatch.reset();
     m_items.clear();
     m_hasMore = false;
     m_highlightedID.reset();
@@ -556,8 +568,7 @@ MenuBarView::Languages MenuBarView::languages() const
 HistoryWindowChrome MenuBarView::chrome() const
 {
     const std::string ocrShortcut =
-        displayString(ShortcutStore::load(m_services.settings, shortcut_key::ocr, default_shortcut::ocr),
-                      m_services.layout);
+        displayString(ShortcutStore::load(m_services.settings, setting::ocrShortcut), m_services.layout);
     HistoryWindowChrome chrome;
     chrome.shortcutsLine = pickerShortcut() + " quick picker \u00b7 " + ocrShortcut + " capture text (OCR)";
     chrome.captureHelp = "Capture text from screen (" + ocrShortcut + ")";
@@ -578,9 +589,8 @@ HistoryWindowChrome MenuBarView::chrome() const
 
 std::string MenuBarView::pickerShortcut() const
 {
-    return displayString(
-        ShortcutStore::load(m_services.settings, shortcut_key::picker, default_shortcut::picker),
-        m_services.layout);
+    return displayString(ShortcutStore::load(m_services.settings, setting::pickerShortcut),
+                         m_services.layout);
 }
 
 } // namespace brimla

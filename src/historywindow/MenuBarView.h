@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Lifetime.h"
+#include "base/RepeatingTimer.h"
 #include "base/UUID.h"
 #include "convert/ConvertFlow.h"
 #include "history/ClipboardItem.h"
@@ -65,9 +66,12 @@ public:
     static constexpr std::size_t unsearchedLimit = 100;
     // Search results are read in pages of this many, the next when the list is scrolled to its end.
     static constexpr std::size_t pageSize = 100;
+    // How often, in seconds, the open window asks whether another process changed the store.
+    static constexpr double storeWatchInterval = 0.5;
 
     struct Services {
         Pasteboard& pasteboard;
+        MainQueue& queue;
         const Clock& clock;
         HUD& hud;
         FrontAppPaster& paster;
@@ -86,7 +90,7 @@ public:
     MenuBarView& operator=(const MenuBarView&) = delete;
 
     // Opens on `view` with an empty search and the first item highlighted; actions paste into
-    // `targetApp`.
+    // `targetApp`. While open, the list follows changes that other processes make to the store.
     void open(HistoryWindowView& view, std::shared_ptr<RunningApplication> targetApp);
     bool isOpen() const { return m_view != nullptr; }
     // Reads the history again (after the store changed), keeping the highlight when its item is
@@ -145,6 +149,8 @@ private:
     void relist();
     // Appends up to `count` more items of the list to m_items.
     void fetchPage(std::size_t count);
+    // Reads the history again when another process changed the store.
+    void followChangesElsewhere();
     void setHighlighted(std::optional<UUID> id);
     Task startConversion(const ClipboardItem& item);
     void refreshChips();
@@ -171,6 +177,7 @@ private:
     std::optional<UUID> m_highlightedID;
     bool m_confirmClear = false;
     std::map<UUID, Task> m_conversions;
+    std::unique_ptr<RepeatingTimer> m_storeWatch; // while open
     Lifetime m_lifetime;
 };
 

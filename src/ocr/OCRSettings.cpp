@@ -2,6 +2,7 @@
 
 #include "ocr/OCRLog.h"
 #include "ocr/TextRecognizer.h"
+#include "platform/SettingKeys.h"
 #include "platform/UserSettings.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ OCRSettings::OCRSettings(const UserSettings& settings, RecognizerLanguages& lang
 
 OCREngine OCRSettings::engine() const
 {
-    const std::optional<std::string> raw = m_settings.string(engineKey);
+    const std::optional<std::string> raw = m_settings.string(setting::ocrEngine.key);
     return raw ? ocrEngineFromRawValue(*raw).value_or(OCREngine::automatic) : OCREngine::automatic;
 }
 

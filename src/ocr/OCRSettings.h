@@ -14,8 +14,6 @@ class UserSettings;
 // runs at most once for this object, which the application keeps for its whole run. Main thread.
 class OCRSettings final {
 public:
-    static constexpr std::string_view engineKey = "ocrEngine";
-
     OCRSettings(const UserSettings& settings, RecognizerLanguages& languages);
 
     // The stored choice, read anew on every call; a missing or unknown value is `automatic`.

@@ -1,5 +1,6 @@
 #include "settings/SettingsModel.h"
 
+#include "BuildVersion.h"
 #include "ai/AIClient.h"
 #include "ai/AIConfig.h"
 #include "ai/AIRequest.h"
@@ -11,6 +12,7 @@
 #include "ocr/TesseractTool.h"
 #include "picker/TaskRunner.h"
 #include "platform/LoginItemService.h"
+#include "platform/SettingKeys.h"
 #include "platform/UserSettings.h"
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"
@@ -18,16 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <variant>
-
-#ifndef BRIMLA_VERSION
-#define BRIMLA_VERSION "0.0.0"
-#endif
-#ifndef BRIMLA_BUILD_NUMBER
-#define BRIMLA_BUILD_NUMBER "0"
-#endif
-#ifndef BRIMLA_HOMEPAGE_URL
-#define BRIMLA_HOMEPAGE_URL ""
-#endif
 
 namespace brimla {
 namespace {
@@ -37,9 +29,6 @@ const Logger& settingsLog()
     static const Logger logger("Settings");
     return logger;
 }
-
-constexpr std::string_view maxHistoryItemsKey = "maxHistoryItems";
-constexpr std::string_view launchAtLoginKey = "launchAtLogin";
 
 // A history size as the choices write it: "1,000", "250", "12,500".
 std::string sizeLabel(std::int64_t value)
@@ -122,12 +111,13 @@ std::vector<SettingsModel::HistorySize> SettingsModel::historySizeChoices() cons
 
 std::int64_t SettingsModel::maxItems() const
 {
-    return m_services.settings.integer(maxHistoryItemsKey);
+    return m_services.settings.integer(setting::maxHistoryItems.key);
 }
 
 void SettingsModel::setMaxItems(std::int64_t value)
 {
-    logFailure(m_services.settings.setValue(maxHistoryItemsKey, value), "Cannot store the history size");
+    logFailure(m_services.settings.setValue(setting::maxHistoryItems.key, value),
+               "Cannot store the history size");
 }
 
 void SettingsModel::setLaunchAtLogin(bool on)
@@ -143,10 +133,10 @@ void SettingsModel::storeLaunchAtLogin()
 {
     // The setting mirrors the login item; written only when it differs, so that opening the
     // window rewrites nothing.
-    const std::optional<SettingValue> stored = m_services.settings.value(launchAtLoginKey);
+    const std::optional<SettingValue> stored = m_services.settings.value(setting::launchAtLogin.key);
     if (stored && std::holds_alternative<bool>(*stored) && std::get<bool>(*stored) == m_launchAtLogin)
         return;
-    logFailure(m_services.settings.setValue(launchAtLoginKey, m_launchAtLogin),
+    logFailure(m_services.settings.setValue(setting::launchAtLogin.key, m_launchAtLogin),
                "Cannot store launch at login");
 }
 
@@ -163,13 +153,13 @@ StoredShortcut SettingsModel::shortcut(std::size_t row) const
     const ShortcutRow& shown = m_shortcuts.at(row);
     if (shown.hotkey)
         return shown.hotkey->shortcut();
-    return ShortcutStore::load(m_services.settings, shown.settingsKey, shown.fallback);
+    return ShortcutStore::load(m_services.settings, shown.setting);
 }
 
 void SettingsModel::setShortcut(std::size_t row, const StoredShortcut& shortcut)
 {
     const ShortcutRow& changed = m_shortcuts.at(row);
-    logFailure(ShortcutStore::save(m_services.settings, shortcut, changed.settingsKey),
+    logFailure(ShortcutStore::save(m_services.settings, shortcut, changed.setting.key),
                "Cannot store the shortcut");
     if (changed.hotkey) {
         // Read back from the settings, as registerHotkey() reads it: the row then shows the
@@ -198,13 +188,13 @@ const std::vector<SettingsModel::OCRChoice>& SettingsModel::ocrChoices()
 
 OCREngine SettingsModel::ocrEngine() const
 {
-    const std::optional<std::string> raw = m_services.settings.string(OCRSettings::engineKey);
+    const std::optional<std::string> raw = m_services.settings.string(setting::ocrEngine.key);
     return raw ? ocrEngineFromRawValue(*raw).value_or(OCREngine::automatic) : OCREngine::automatic;
 }
 
 void SettingsModel::setOCREngine(OCREngine engine)
 {
-    logFailure(m_services.settings.setValue(OCRSettings::engineKey, std::string(rawValue(engine))),
+    logFailure(m_services.settings.setValue(setting::ocrEngine.key, std::string(rawValue(engine))),
                "Cannot store the text recogniser");
 }
 
@@ -233,13 +223,13 @@ std::string SettingsModel::secondaryLanguage() const
 
 void SettingsModel::setTargetLanguage(const std::string& language)
 {
-    logFailure(m_services.settings.setValue(TranslationConfig::targetLanguageKey, language),
+    logFailure(m_services.settings.setValue(setting::translationTargetLanguage.key, language),
                "Cannot store the language");
 }
 
 void SettingsModel::setSecondaryLanguage(const std::string& language)
 {
-    logFailure(m_services.settings.setValue(TranslationConfig::secondaryLanguageKey, language),
+    logFailure(m_services.settings.setValue(setting::translationSecondaryLanguage.key, language),
                "Cannot store the language");
 }
 
@@ -250,7 +240,7 @@ AIProvider SettingsModel::provider() const
 
 void SettingsModel::setProvider(AIProvider chosen)
 {
-    logFailure(m_services.settings.setValue(AIConfig::providerKey, std::string(rawValue(chosen))),
+    logFailure(m_services.settings.setValue(setting::aiProvider.key, std::string(rawValue(chosen))),
                "Cannot store the provider");
     clearVerify();
     loadProvider();
@@ -366,20 +356,19 @@ void SettingsModel::startVerify()
         });
 }
 
-std::string SettingsModel::shortcutText(std::string_view key, StoredShortcut fallback) const
+std::string SettingsModel::shortcutText(const ShortcutSetting& setting) const
 {
-    return displayString(ShortcutStore::load(m_services.settings, key, fallback), m_services.layout);
+    return displayString(ShortcutStore::load(m_services.settings, setting), m_services.layout);
 }
 
 std::string SettingsModel::explanation() const
 {
-    return "Select text anywhere and press " +
-           shortcutText(shortcut_key::selection, default_shortcut::selection) +
+    return "Select text anywhere and press " + shortcutText(setting::selectionShortcut) +
            ": the selection is sent to the model as an instruction (\"ten biggest countries as a list\", "
            "\"markdown this: \u2026\") and the answer replaces it, as formatted text when it has structure. "
            "In "
            "the picker (" +
-           shortcutText(shortcut_key::picker, default_shortcut::picker) +
+           shortcutText(setting::pickerShortcut) +
            "), \u2325 + a number translates that item into your primary language, \u2325\u21e7 + a number "
            "into "
            "the second language, and \u2325M / \u2325J structure the clipboard (text or image) into a table; "
@@ -406,7 +395,7 @@ std::vector<std::string> SettingsModel::privacyLines(const std::filesystem::path
 
 std::string SettingsModel::versionLine()
 {
-    return std::string("Brimla Clipboard ") + BRIMLA_VERSION + " (" + BRIMLA_BUILD_NUMBER + ")";
+    return "Brimla Clipboard " + std::string(build::version) + " (" + std::string(build::number) + ")";
 }
 
 std::optional<std::string> SettingsModel::homepageLink() const
@@ -418,7 +407,7 @@ std::optional<std::string> SettingsModel::homepageLink() const
 
 std::string SettingsModel::builtHomepageURL()
 {
-    return BRIMLA_HOMEPAGE_URL;
+    return std::string(build::homepageURL);
 }
 
 } // namespace brimla

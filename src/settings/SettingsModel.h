@@ -4,6 +4,7 @@
 #include "base/Lifetime.h"
 #include "history/StoreOpening.h"
 #include "ocr/OCREngine.h"
+#include "platform/SettingKeys.h"
 #include "shortcuts/StoredShortcut.h"
 
 #include <cstdint>
@@ -43,8 +44,7 @@ public:
     // that do not register).
     struct ShortcutRow {
         std::string label;
-        std::string settingsKey;
-        StoredShortcut fallback;
+        ShortcutSetting setting;
         HotkeyManager* hotkey = nullptr;
     };
     struct HistorySize {
@@ -145,7 +145,7 @@ private:
     void clearVerify();
     void startVerify();
     void storeLaunchAtLogin();
-    std::string shortcutText(std::string_view key, StoredShortcut fallback) const;
+    std::string shortcutText(const ShortcutSetting& setting) const;
 
     Services m_services;
     std::vector<ShortcutRow> m_shortcuts;

@@ -37,6 +37,11 @@ StoredShortcut ShortcutStore::load(const UserSettings& settings, std::string_vie
     return decode(*stored).value_or(fallback);
 }
 
+StoredShortcut ShortcutStore::load(const UserSettings& settings, const ShortcutSetting& setting)
+{
+    return load(settings, setting.key, defaultShortcut(setting));
+}
+
 Status ShortcutStore::save(UserSettings& settings, const StoredShortcut& shortcut, std::string_view key)
 {
     const std::string text =

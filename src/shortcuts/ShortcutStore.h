@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "platform/SettingKeys.h"
 #include "shortcuts/StoredShortcut.h"
 
 #include <string_view>
@@ -16,24 +17,16 @@ public:
     // The shortcut stored under the key; the default when nothing is stored or the bytes are not
     // that document (not JSON, a member missing or of the wrong type). Nothing is written back.
     static StoredShortcut load(const UserSettings& settings, std::string_view key, StoredShortcut fallback);
+    // The shortcut stored under the setting's key, else the setting's default.
+    static StoredShortcut load(const UserSettings& settings, const ShortcutSetting& setting);
     // Stores the shortcut under the key; fails when the settings could not be written.
     static Status save(UserSettings& settings, const StoredShortcut& shortcut, std::string_view key);
 };
 
-// The settings keys, and the shortcuts that apply until the user records others. The defaults
-// keep Linux's own keys free: Ctrl+Shift+V is the terminals' paste key (and the chord this
-// application posts to terminals), Ctrl+Alt+T opens a terminal.
-namespace shortcut_key {
-inline constexpr std::string_view ocr = "shortcut_ocr";
-inline constexpr std::string_view picker = "shortcut_picker";
-inline constexpr std::string_view selection = "shortcut_selection";
-} // namespace shortcut_key
-
-namespace default_shortcut {
-// ⌥⌘O, ⌥⌘V, ⌥⌘A: Ctrl+Alt+O, Ctrl+Alt+V, Ctrl+Alt+A on the keyboard.
-inline constexpr StoredShortcut ocr{31, 0x180000};
-inline constexpr StoredShortcut picker{9, 0x180000};
-inline constexpr StoredShortcut selection{0, 0x180000};
-} // namespace default_shortcut
+// The shortcut that applies to a setting until the user records another.
+constexpr StoredShortcut defaultShortcut(const ShortcutSetting& setting)
+{
+    return {setting.defaultKeyCode, setting.defaultModifiers};
+}
 
 } // namespace brimla

@@ -135,6 +135,44 @@ TEST_F(AppDesktopTest, LeavesAStoreThatStaysBusyAsItWasAndSaysHistoryIsOff)
     EXPECT_EQ(history().size(), 1u); // the history is all there once the other program is done
 }
 
+// Without a settings file, the command-line tool and the application go by the same defaults: the
+// history limit the tool reads is the one the application trims to.
+TEST_F(AppDesktopTest, TrimsAFreshHistoryToTheLimitTheCommandLineToolReads)
+{
+    ASSERT_FALSE(std::filesystem::exists(home / "config"));
+    const auto read =
+        test::runProcess({"/usr/bin/env", "XDG_CONFIG_HOME=" + (home / "config").string(),
+                          test::builtProgram("src/brimla"), "settings", "get", "maxHistoryItems"});
+    ASSERT_EQ(read.exitStatus, 0) << read.err;
+    ASSERT_EQ(read.out, "500\n");
+    const std::size_t limit = 500;
+
+    auto app = launch();
+    ASSERT_TRUE(waitUntil([&] { return logged(*app, "Started; history store"); }, 15))
+        << app->standardError();
+    std::string lines;
+    for (std::size_t i = 1; i <= limit; ++i)
+        lines += "filled " + std::to_string(i) + "\n";
+    test::writeFile(home / "lines.txt", lines);
+    const auto filled = brimla({"history", "add", "--lines", (home / "lines.txt").string()});
+    ASSERT_EQ(filled.exitStatus, 0) << filled.err;
+
+    ChildProcess xclip("xclip", {"-quiet", "-selection", "clipboard"});
+    xclip.writeToInput("one copy too many");
+    nlohmann::json items;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            items = history();
+            return !items.empty() && items[0]["title"] == "one copy too many" && items.size() == limit;
+        },
+        10))
+        << items.size() << " items, the newest " << (items.empty() ? "none" : items[0]["title"].dump());
+    EXPECT_EQ(items.back()["title"], "filled 2"); // the oldest went
+
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(10), 0);
+}
+
 TEST_F(AppDesktopTest, ReadsTheHTMLOfACopiedWebArchive)
 {
     std::filesystem::create_directories(home / "runtime");

@@ -125,8 +125,9 @@ protected:
 
 TEST_F(HotkeyDesktopTest, APressFiresExactlyItsOwnManagersActionAlsoWithNumLockOn)
 {
-    auto ocr = manager(HotkeyManager::ocrID, shortcut_key::ocr, default_shortcut::ocr);
-    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, default_shortcut::picker);
+    auto ocr = manager(HotkeyManager::ocrID, setting::ocrShortcut.key, defaultShortcut(setting::ocrShortcut));
+    auto picker = manager(HotkeyManager::pickerID, setting::pickerShortcut.key,
+                          defaultShortcut(setting::pickerShortcut));
     ocr->registerHotkey();
     picker->registerHotkey();
     ASSERT_TRUE(ocr->isRegistered() && picker->isRegistered())
@@ -157,7 +158,8 @@ TEST_F(HotkeyDesktopTest, ACombinationAnotherClientGrabbedIsAlreadyInUse)
 {
     OtherClient other;
     ASSERT_EQ(other.grab(xKeyV, ctrlAlt), 0);
-    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, default_shortcut::picker);
+    auto picker = manager(HotkeyManager::pickerID, setting::pickerShortcut.key,
+                          defaultShortcut(setting::pickerShortcut));
     picker->registerHotkey();
     EXPECT_FALSE(picker->isRegistered());
     EXPECT_EQ(picker->registrationError(), "Already in use by another app");
@@ -170,7 +172,8 @@ TEST_F(HotkeyDesktopTest, ACombinationAnotherClientGrabbedIsAlreadyInUse)
 
 TEST_F(HotkeyDesktopTest, RegisteringTwiceLeavesOneGrabAndAClearedShortcutNone)
 {
-    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, default_shortcut::picker);
+    auto picker = manager(HotkeyManager::pickerID, setting::pickerShortcut.key,
+                          defaultShortcut(setting::pickerShortcut));
     picker->registerHotkey();
     picker->registerHotkey();
     ASSERT_TRUE(picker->isRegistered());
@@ -182,7 +185,7 @@ TEST_F(HotkeyDesktopTest, RegisteringTwiceLeavesOneGrabAndAClearedShortcutNone)
     OtherClient other;
     EXPECT_EQ(other.grab(xKeyV, ctrlAlt), 10) << "the shortcut should hold its grab (BadAccess)";
 
-    ASSERT_TRUE(ShortcutStore::save(settings, StoredShortcut::unset(), shortcut_key::picker));
+    ASSERT_TRUE(ShortcutStore::save(settings, StoredShortcut::unset(), setting::pickerShortcut.key));
     picker->registerHotkey();
     EXPECT_FALSE(picker->isRegistered());
     EXPECT_EQ(picker->registrationError(), std::nullopt);
@@ -195,7 +198,8 @@ TEST_F(HotkeyDesktopTest, AHeldShortcutFiresOnceThoughTheServerRepeatsTheKey)
 {
     OtherClient other;
     ASSERT_TRUE(other.repeatHeldKeys());
-    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, default_shortcut::picker);
+    auto picker = manager(HotkeyManager::pickerID, setting::pickerShortcut.key,
+                          defaultShortcut(setting::pickerShortcut));
     picker->registerHotkey();
     ASSERT_TRUE(picker->isRegistered());
 
@@ -231,10 +235,11 @@ protected:
 
 TEST_F(OwnChordsDesktopTest, OwnChordsAreNeverTakenAndAPasteRightAfterAShortcutArrivesIntact)
 {
-    auto ocr = manager(HotkeyManager::ocrID, shortcut_key::ocr, default_shortcut::ocr);
-    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, default_shortcut::picker);
-    auto selection =
-        manager(HotkeyManager::selectionID, shortcut_key::selection, default_shortcut::selection);
+    auto ocr = manager(HotkeyManager::ocrID, setting::ocrShortcut.key, defaultShortcut(setting::ocrShortcut));
+    auto picker = manager(HotkeyManager::pickerID, setting::pickerShortcut.key,
+                          defaultShortcut(setting::pickerShortcut));
+    auto selection = manager(HotkeyManager::selectionID, setting::selectionShortcut.key,
+                             defaultShortcut(setting::selectionShortcut));
     for (HotkeyManager* each : {ocr.get(), picker.get(), selection.get()}) {
         each->registerHotkey();
         ASSERT_TRUE(each->isRegistered()) << each->hotkeyID();

@@ -151,8 +151,7 @@ protected:
     X11HotkeyService hotkeys;
     XKBKeyboardLayout layout;
     HotkeyManager hotkey{{hotkeys, layout, queue}, HotkeyManager::selectionID, [this] {
-                             return ShortcutStore::load(settings, shortcut_key::selection,
-                                                        default_shortcut::selection);
+                             return ShortcutStore::load(settings, setting::selectionShortcut);
                          }};
 };
 

@@ -46,8 +46,8 @@ protected:
     {
         models.push_back(std::make_unique<SettingsModel>(
             SettingsModel::Services{settings, keychain, aiClient, keyRunner, autostart, layout, queue},
-            std::vector<SettingsModel::ShortcutRow>{{"Clipboard picker", std::string(shortcut_key::picker),
-                                                     default_shortcut::picker, &pickerHotkey}},
+            std::vector<SettingsModel::ShortcutRow>{
+                {"Clipboard picker", setting::pickerShortcut, &pickerHotkey}},
             StoreState{}, home / "data", homepage));
         auto window = std::make_unique<SettingsWindow>(*models.back(), layout);
         window->setGeometry(20, 10, 560, 1000);
@@ -93,8 +93,7 @@ protected:
     FakeHotkeyService hotkeys;
     XDGAutostart autostart{home / "config"};
     HotkeyManager pickerHotkey{{hotkeys, layout, queue}, HotkeyManager::pickerID, [this] {
-                                   return ShortcutStore::load(settings, shortcut_key::picker,
-                                                              default_shortcut::picker);
+                                   return ShortcutStore::load(settings, setting::pickerShortcut);
                                }};
     std::vector<std::unique_ptr<SettingsModel>> models; // each outlives its window
 };
@@ -161,7 +160,7 @@ TEST_F(SettingsWindowDesktopTest, ARecordedShortcutShowsWhatTheHotkeyHolds)
     pickerHotkey.registerHotkey();
     auto window = makeWindow();
     ShortcutRecorderView& field = recorder(*window);
-    EXPECT_EQ(field.shortcut(), default_shortcut::picker);
+    EXPECT_EQ(field.shortcut(), defaultShortcut(setting::pickerShortcut));
 
     record(*window, "ctrl+shift+k");
     const StoredShortcut commandShiftK{40, 0x120000};

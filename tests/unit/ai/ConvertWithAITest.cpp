@@ -2,6 +2,7 @@
 
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
+#include "platform/SettingKeys.h"
 #include "platform/fake/MemorySecretStore.h"
 #include "platform/fake/MemoryUserSettings.h"
 #include "unit/ai/AIFeatureTestSupport.h"
@@ -154,10 +155,10 @@ TEST(ConvertWithAITest, asynchronousRouteReadsTheChosenProviderAndDeliversOnTheM
         return delivered ? outcome(*delivered) : std::string("not delivered");
     };
 
-    ASSERT_TRUE(settings.setValue(AIConfig::providerKey, std::string("gemini")).ok());
+    ASSERT_TRUE(settings.setValue(setting::aiProvider.key, std::string("gemini")).ok());
     EXPECT_EQ(run({.text = "name: Ann\nage: 31"}), "failed: No Google Gemini API key set");
 
-    ASSERT_TRUE(settings.setValue(AIConfig::providerKey, std::string("anthropic")).ok());
+    ASSERT_TRUE(settings.setValue(setting::aiProvider.key, std::string("anthropic")).ok());
     secrets.put(keychainAccount(AIProvider::anthropic), "sk-stored");
     EXPECT_EQ(run({.text = "name: Ann\nage: 31"}), markdownTable);
     const std::vector<HTTPRequest> sent = fake.transport.requests(); // a copy: headers point into it

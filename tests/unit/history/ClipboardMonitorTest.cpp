@@ -3,6 +3,7 @@
 #include "base/ManualMainQueue.h"
 #include "history/HistoryStore.h"
 #include "platform/PasteboardTypes.h"
+#include "platform/SettingKeys.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/MemoryUserSettings.h"
@@ -27,7 +28,7 @@ class ClipboardMonitorTest : public ::testing::Test {
 protected:
     ClipboardMonitorTest()
     {
-        settings.registerDefaults({{"maxHistoryItems", std::int64_t{500}}});
+        registerSettingDefaults(settings);
         store = HistoryStore::open(dir / "clipboard.store").value();
         editor = workspace.makeApplication(
             {"org.gnome.TextEditor", "Text Editor", 100, ActivationPolicy::regular});

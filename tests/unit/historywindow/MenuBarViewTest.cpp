@@ -105,9 +105,10 @@ protected:
     FakeKeyboardLayout layout;
     // Before the menu, which closes itself on it when it goes.
     RecordingWindow window;
-    MenuBarView menu{{pasteboard, clock, hud, paster, settings, layout, keychain, aiClient, runner, runner},
-                     &monitor,
-                     *store};
+    MenuBarView menu{
+        {pasteboard, queue, clock, hud, paster, settings, layout, keychain, aiClient, runner, runner},
+        &monitor,
+        *store};
 };
 
 TEST_F(MenuBarViewTest, MovesFromNothingHighlightedAndStopAtTheEnds)
@@ -149,6 +150,27 @@ TEST_F(MenuBarViewTest, MovesFromNothingHighlightedAndStopAtTheEnds)
             store->remove(item.id);
         ASSERT_TRUE(store->save().ok());
     }
+}
+
+TEST_F(MenuBarViewTest, FollowsAnotherProcesssChangesOnlyWhileOpen)
+{
+    add("mine", 1);
+    const std::size_t idle = queue.pendingCount();
+    menu.open(window, editor);
+    auto other = HistoryStore::open(home / "clipboard.store").value();
+    ClipboardItem theirs;
+    theirs.id = UUID::random();
+    theirs.textContent = "theirs";
+    theirs.createdAt = clock.now();
+    other->insert(theirs);
+    ASSERT_TRUE(other->save().ok());
+    queue.runPending();
+    EXPECT_EQ(listedTexts(), std::vector<std::string>{"mine"}) << "read at the next look";
+    queue.advance(MenuBarView::storeWatchInterval);
+    EXPECT_EQ(listedTexts(), (std::vector<std::string>{"theirs", "mine"}));
+
+    menu.closeMenu(false);
+    EXPECT_EQ(queue.pendingCount(), idle) << "a closed window does not look";
 }
 
 TEST_F(MenuBarViewTest, SearchMatchesTextOrApplicationIgnoringCaseAndIsNotCapped)
@@ -202,7 +224,8 @@ TEST_F(MenuBarViewTest, HeaderNamesTheStoredShortcuts)
     EXPECT_EQ(window.chrome.shortcutsLine,
               "\u2325\u2318V quick picker \u00b7 \u2325\u2318O capture text (OCR)");
     menu.closeMenu(false);
-    ASSERT_TRUE(ShortcutStore::save(settings, {17, 0x100000 | 0x20000}, shortcut_key::ocr).ok()); // ⇧⌘T
+    ASSERT_TRUE(
+        ShortcutStore::save(settings, {17, 0x100000 | 0x20000}, setting::ocrShortcut.key).ok()); // ⇧⌘T
     menu.open(window, editor);
     EXPECT_EQ(window.chrome.shortcutsLine,
               "\u2325\u2318V quick picker \u00b7 \u21e7\u2318T capture text (OCR)");

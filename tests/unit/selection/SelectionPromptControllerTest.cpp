@@ -1,5 +1,6 @@
 #include "selection/SelectionPromptController.h"
 
+#include "platform/SettingKeys.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "support/CapturingLogSink.h"
 #include "unit/picker/PickerTestSupport.h"
@@ -22,7 +23,7 @@ class SelectionPromptTest : public ::testing::Test {
 protected:
     SelectionPromptTest()
     {
-        settings.registerDefaults({{"maxHistoryItems", std::int64_t{500}}});
+        registerSettingDefaults(settings);
         store = HistoryStore::open(home / "clipboard.store").value();
         monitor.setStore(store.get());
         workspace.bringToFront(editor);

@@ -61,15 +61,13 @@ protected:
     FakeKeyboardLayout layout;
     FakeHotkeyService hotkeys;
     HotkeyManager pickerHotkey{{hotkeys, layout, queue}, HotkeyManager::pickerID, [this] {
-                                   return ShortcutStore::load(settings, shortcut_key::picker,
-                                                              default_shortcut::picker);
+                                   return ShortcutStore::load(settings, setting::pickerShortcut);
                                }};
     XDGAutostart autostart{home / "config", "/opt/Brimla Clipboard/bin/brimla-clipboard"};
-    SettingsModel model{
-        {settings, keychain, aiClient, runner, autostart, layout, queue},
-        {{"Clipboard picker", std::string(shortcut_key::picker), default_shortcut::picker, &pickerHotkey}},
-        StoreState{},
-        home / "data" / "Brimla Clipboard"};
+    SettingsModel model{{settings, keychain, aiClient, runner, autostart, layout, queue},
+                        {{"Clipboard picker", setting::pickerShortcut, &pickerHotkey}},
+                        StoreState{},
+                        home / "data" / "Brimla Clipboard"};
 };
 
 TEST_F(SettingsModelTest, UnlimitedHistoryStoresZero)
@@ -245,8 +243,7 @@ TEST_F(SettingsModelTest, RecordingAShortcutRegistersItAgainAndATakenOneSaysSo)
     model.setShortcut(0, {31, 0x180000});
     EXPECT_EQ(model.shortcutError(0), "Already in use by another app");
     EXPECT_EQ(model.shortcut(0), (StoredShortcut{31, 0x180000}));
-    EXPECT_EQ(ShortcutStore::load(settings, shortcut_key::picker, default_shortcut::picker),
-              model.shortcut(0));
+    EXPECT_EQ(ShortcutStore::load(settings, setting::pickerShortcut), model.shortcut(0));
     EXPECT_TRUE(hotkeys.registrations().empty());
 
     model.setShortcut(0, StoredShortcut::unset());

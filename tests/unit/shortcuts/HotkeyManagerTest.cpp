@@ -51,8 +51,8 @@ protected:
 
 TEST_F(HotkeyManagerTest, RegistersTheStoredShortcutAndFiresOnlyItsOwnActionOnTheMainQueue)
 {
-    auto ocr = manager(HotkeyManager::ocrID, shortcut_key::ocr, {17, 0x180000});
-    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, {9, 0x120000});
+    auto ocr = manager(HotkeyManager::ocrID, setting::ocrShortcut.key, {17, 0x180000});
+    auto picker = manager(HotkeyManager::pickerID, setting::pickerShortcut.key, {9, 0x120000});
     ocr->registerHotkey();
     picker->registerHotkey();
 
@@ -84,7 +84,8 @@ TEST_F(HotkeyManagerTest, RegistersTheStoredShortcutAndFiresOnlyItsOwnActionOnTh
 
 TEST_F(HotkeyManagerTest, RegisteringAgainReplacesTheRegistrationAndInstallsOneHandler)
 {
-    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, default_shortcut::picker);
+    auto picker = manager(HotkeyManager::pickerID, setting::pickerShortcut.key,
+                          defaultShortcut(setting::pickerShortcut));
     picker->registerHotkey();
     picker->registerHotkey();
     EXPECT_EQ(hotkeys.registrations().size(), 1u);
@@ -92,7 +93,7 @@ TEST_F(HotkeyManagerTest, RegisteringAgainReplacesTheRegistrationAndInstallsOneH
     EXPECT_EQ(picker->registrationError(), std::nullopt);
 
     // A changed shortcut is read at the next registration.
-    ASSERT_TRUE(ShortcutStore::save(settings, {31, 0x140000}, shortcut_key::picker));
+    ASSERT_TRUE(ShortcutStore::save(settings, {31, 0x140000}, setting::pickerShortcut.key));
     picker->registerHotkey();
     ASSERT_EQ(hotkeys.registrations().size(), 1u);
     EXPECT_EQ(hotkeys.registrations()[0].keyCode, 31u);
@@ -105,7 +106,8 @@ TEST_F(HotkeyManagerTest, RegisteringAgainReplacesTheRegistrationAndInstallsOneH
 
 TEST_F(HotkeyManagerTest, RefusedRegistrationsSayWhyAndAClearedShortcutClearsTheError)
 {
-    auto picker = manager(HotkeyManager::pickerID, shortcut_key::picker, default_shortcut::picker);
+    auto picker = manager(HotkeyManager::pickerID, setting::pickerShortcut.key,
+                          defaultShortcut(setting::pickerShortcut));
     hotkeys.takeInOtherApplication(9, 0x900);
     picker->registerHotkey();
     EXPECT_FALSE(picker->isRegistered());
@@ -113,11 +115,11 @@ TEST_F(HotkeyManagerTest, RefusedRegistrationsSayWhyAndAClearedShortcutClearsThe
     EXPECT_TRUE(log.contains("Hotkey", "RegisterEventHotKey failed (id=2): -9878"));
 
     hotkeys.failNextRegistration(-50);
-    ASSERT_TRUE(ShortcutStore::save(settings, {123, 0x100000}, shortcut_key::picker));
+    ASSERT_TRUE(ShortcutStore::save(settings, {123, 0x100000}, setting::pickerShortcut.key));
     picker->registerHotkey();
     EXPECT_EQ(picker->registrationError(), "Registration failed (error -50)");
 
-    ASSERT_TRUE(ShortcutStore::save(settings, StoredShortcut::unset(), shortcut_key::picker));
+    ASSERT_TRUE(ShortcutStore::save(settings, StoredShortcut::unset(), setting::pickerShortcut.key));
     picker->registerHotkey();
     EXPECT_FALSE(picker->isRegistered());
     EXPECT_EQ(picker->registrationError(), std::nullopt);
@@ -127,14 +129,14 @@ TEST_F(HotkeyManagerTest, RefusedRegistrationsSayWhyAndAClearedShortcutClearsThe
 
 TEST_F(HotkeyManagerTest, AFailedHandlerInstallationIsOnlyLogged)
 {
-    auto ocr = manager(HotkeyManager::ocrID, shortcut_key::ocr, default_shortcut::ocr);
+    auto ocr = manager(HotkeyManager::ocrID, setting::ocrShortcut.key, defaultShortcut(setting::ocrShortcut));
     hotkeys.takeInOtherApplication(31, 0x900);
     ocr->registerHotkey();
     ASSERT_EQ(ocr->registrationError(), "Already in use by another app");
 
     hotkeys.failHandlerInstallation(-9868);
-    auto selection =
-        manager(HotkeyManager::selectionID, shortcut_key::selection, default_shortcut::selection);
+    auto selection = manager(HotkeyManager::selectionID, setting::selectionShortcut.key,
+                             defaultShortcut(setting::selectionShortcut));
     selection->registerHotkey();
     EXPECT_TRUE(log.contains("Hotkey", "InstallEventHandler failed: -9868"));
     EXPECT_FALSE(selection->isRegistered());
@@ -144,7 +146,7 @@ TEST_F(HotkeyManagerTest, AFailedHandlerInstallationIsOnlyLogged)
 
 TEST_F(HotkeyManagerTest, AManagerGoneBeforeItsPressRunsNothingAndPassesPressesOn)
 {
-    auto ocr = manager(HotkeyManager::ocrID, shortcut_key::ocr, default_shortcut::ocr);
+    auto ocr = manager(HotkeyManager::ocrID, setting::ocrShortcut.key, defaultShortcut(setting::ocrShortcut));
     ocr->registerHotkey();
     EXPECT_EQ(hotkeys.press(31, 0x900), hotkey_status::noError);
     ocr.reset(); // the posted action must not run on a destroyed manager

@@ -131,22 +131,21 @@ TEST(ShortcutStoreTest, LoadsTheStoredDocumentOrFallsBackToTheDefault)
 TEST(ShortcutStoreTest, SavesTheDocumentAsDataThatLoadsBack)
 {
     MemoryUserSettings settings;
-    ASSERT_TRUE(ShortcutStore::save(settings, {9, 0x120000}, shortcut_key::picker));
-    EXPECT_EQ(settings.data(shortcut_key::picker), bytesFromString(R"({"keyCode":9,"modifiers":1179648})"));
-    EXPECT_EQ(ShortcutStore::load(settings, shortcut_key::picker, default_shortcut::picker),
-              (StoredShortcut{9, 0x120000}));
+    ASSERT_TRUE(ShortcutStore::save(settings, {9, 0x120000}, setting::pickerShortcut.key));
+    EXPECT_EQ(settings.data(setting::pickerShortcut.key),
+              bytesFromString(R"({"keyCode":9,"modifiers":1179648})"));
+    EXPECT_EQ(ShortcutStore::load(settings, setting::pickerShortcut), (StoredShortcut{9, 0x120000}));
 
-    ASSERT_TRUE(ShortcutStore::save(settings, StoredShortcut::unset(), shortcut_key::picker));
-    EXPECT_EQ(ShortcutStore::load(settings, shortcut_key::picker, default_shortcut::picker),
-              StoredShortcut::unset());
+    ASSERT_TRUE(ShortcutStore::save(settings, StoredShortcut::unset(), setting::pickerShortcut.key));
+    EXPECT_EQ(ShortcutStore::load(settings, setting::pickerShortcut), StoredShortcut::unset());
 }
 
 TEST(ShortcutStoreTest, LinuxDefaultsDisplayAsTheirGlyphs)
 {
     const FakeKeyboardLayout layout; // the table's names
-    EXPECT_EQ(displayString(default_shortcut::picker, layout), "\u2325\u2318V");
-    EXPECT_EQ(displayString(default_shortcut::ocr, layout), "\u2325\u2318O");
-    EXPECT_EQ(displayString(default_shortcut::selection, layout), "\u2325\u2318A");
+    EXPECT_EQ(displayString(defaultShortcut(setting::pickerShortcut), layout), "\u2325\u2318V");
+    EXPECT_EQ(displayString(defaultShortcut(setting::ocrShortcut), layout), "\u2325\u2318O");
+    EXPECT_EQ(displayString(defaultShortcut(setting::selectionShortcut), layout), "\u2325\u2318A");
 }
 
 } // namespace
