@@ -2,12 +2,12 @@
 
 #include "ai/TranslationConfig.h"
 #include "base/Log.h"
+#include "base/TaskRunner.h"
 #include "base/Text.h"
 #include "history/HistoryStore.h"
 #include "historywindow/HistoryWindowView.h"
 #include "overlay/HUD.h"
 #include "paste/FrontAppPaster.h"
-#include "picker/TaskRunner.h"
 #include "shortcuts/ShortcutStore.h"
 #include "shortcuts/StoredShortcut.h"
 
