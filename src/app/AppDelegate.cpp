@@ -16,7 +16,6 @@
 #include "ocr/OCRManager.h"
 #include "ocr/OCRSettings.h"
 #include "ocr/RecognitionChain.h"
-#include "ocr/RecognitionRunner.h"
 #include "ocr/TesseractTool.h"
 #include "overlay/HUDController.h"
 #include "paste/FrontAppPaster.h"
@@ -137,10 +136,11 @@ struct AppDelegate::OCRParts {
     OCRSettings settings;
     X11ScreenReader screens;
     CaptureOverlayWindow overlay;
-    ThreadRecognitionRunner recognition;
+    BackgroundWorkers recognitionThread{1}; // the recognisers' models are used by one thread only
+    WorkerTaskRunner recognition;
     OCRManager manager;
     OCRParts(MainQueue& queue, UserSettings& userSettings, Pasteboard& pasteboard, HUD& hud)
-        : settings(userSettings, languages), recognition(queue),
+        : settings(userSettings, languages), recognition(recognitionThread, queue),
           manager({screens, overlay, pasteboard, hud, queue, settings, chain, recognition})
     {
     }
