@@ -13,8 +13,9 @@ class BackgroundWorkers;
 //
 // Work is never stopped once given. Whether its result is still wanted is decided on the main
 // thread, when the continuation runs: it holds its owner weakly (`Lifetime`) and checks that its
-// task is still the one the owner waits for (the task identity); when either check fails it does
-// nothing.
+// task is still the one the owner waits for (the task identity: a `CurrentTask`, or the task
+// object itself where the owner keeps one, as the picker keeps its conversions); when either check
+// fails it does nothing.
 class TaskRunner {
 public:
     using Continuation = std::function<void()>;

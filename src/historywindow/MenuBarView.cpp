@@ -102,7 +102,7 @@ void MenuBarView::open(HistoryWindowView& view, std::shared_ptr<RunningApplicati
 {
     if (m_view)
         closeMenu(false);
-    ++m_opening;
+    m_opening.start();
     m_view = &view;
     m_targetApp = std::move(targetApp);
     m_search.clear();
@@ -315,13 +315,14 @@ void MenuBarView::pasteRich(const UUID& id)
     if (!found || isImage(*found))
         return;
     Task task = startConversion(*found);
-    task->whenFinished([this, guard = m_lifetime.guard(), opening = m_opening](const Conversion& conversion) {
-        if (guard.expired() || !isOpening(opening))
-            return; // the window closed meanwhile: the user went elsewhere
-        auto app = m_targetApp;
-        if (m_actions.richPaste(conversion, app))
-            closeMenu(true);
-    });
+    task->whenFinished(
+        [this, guard = m_lifetime.guard(), opening = m_opening.current()](const Conversion& conversion) {
+            if (guard.expired() || !isOpening(opening))
+                return; // the window closed meanwhile: the user went elsewhere
+            auto app = m_targetApp;
+            if (m_actions.richPaste(conversion, app))
+                closeMenu(true);
+        });
 }
 
 void MenuBarView::pasteConverted(const UUID& id, ConvertFlow::Format format)
@@ -330,7 +331,7 @@ void MenuBarView::pasteConverted(const UUID& id, ConvertFlow::Format format)
     if (!found || isImage(*found))
         return;
     Task task = startConversion(*found);
-    task->whenFinished([this, guard = m_lifetime.guard(), opening = m_opening,
+    task->whenFinished([this, guard = m_lifetime.guard(), opening = m_opening.current(),
                         format](const Conversion& conversion) {
         if (guard.expired() || !isOpening(opening))
             return;
@@ -370,12 +371,13 @@ PasteActions::Handoff MenuBarView::closingOnceKeyFound()
 {
     // A missing key is told while the window is still up; with a key the window goes before the
     // request is sent. Once the window has closed or opened again, the action is no longer wanted.
-    return {[this, opening = m_opening] { return isOpening(opening); }, [this] { closeMenu(false); }};
+    return {[this, opening = m_opening.current()] { return isOpening(opening); },
+            [this] { closeMenu(false); }};
 }
 
-bool MenuBarView::isOpening(std::uint64_t opening) const
+bool MenuBarView::isOpening(CurrentTask::ID opening) const
 {
-    return m_view && m_opening == opening;
+    return m_view && m_opening.isCurrent(opening);
 }
 
 void MenuBarView::deleteItem(const UUID& id)
