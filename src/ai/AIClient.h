@@ -4,8 +4,8 @@
 #include "ai/AIError.h"
 #include "ai/AIProvider.h"
 #include "ai/AIRequest.h"
-#include "ai/BackgroundWorkers.h"
 #include "ai/HTTPTransport.h"
+#include "base/BackgroundWorkers.h"
 #include "base/Bytes.h"
 
 #include <functional>

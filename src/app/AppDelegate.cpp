@@ -1,12 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include "ai/AIClient.h"
-#include "ai/BackgroundWorkers.h"
 #include "ai/Keychain.h"
 #include "app/UpdatesConfiguration.h"
 #include "base/ApplicationID.h"
+#include "base/BackgroundWorkers.h"
 #include "base/Clock.h"
 #include "base/Log.h"
+#include "base/TaskRunner.h"
 #include "convert/html/WebArchive.h"
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
@@ -15,13 +16,11 @@
 #include "ocr/OCRManager.h"
 #include "ocr/OCRSettings.h"
 #include "ocr/RecognitionChain.h"
-#include "ocr/RecognitionRunner.h"
 #include "ocr/TesseractTool.h"
 #include "overlay/HUDController.h"
 #include "paste/FrontAppPaster.h"
 #include "paste/LastActiveApp.h"
 #include "picker/ClipboardPickerController.h"
-#include "picker/TaskRunner.h"
 #include "platform/SettingKeys.h"
 #include "platform/linux/desktop/QtAccessibility.h"
 #include "platform/linux/desktop/QtMainQueue.h"
@@ -133,10 +132,11 @@ struct AppDelegate::OCRParts {
     OCRSettings settings;
     X11ScreenReader screens;
     CaptureOverlayWindow overlay;
-    ThreadRecognitionRunner recognition;
+    BackgroundWorkers recognitionThread{1}; // the recognisers' models are used by one thread only
+    WorkerTaskRunner recognition;
     OCRManager manager;
     OCRParts(MainQueue& queue, UserSettings& userSettings, Pasteboard& pasteboard, HUD& hud)
-        : settings(userSettings, languages), recognition(queue),
+        : settings(userSettings, languages), recognition(recognitionThread, queue),
           manager({screens, overlay, pasteboard, hud, queue, settings, chain, recognition})
     {
     }

@@ -2,12 +2,12 @@
 
 #include "ai/TranslationConfig.h"
 #include "base/Log.h"
+#include "base/TaskRunner.h"
 #include "base/Text.h"
 #include "history/HistoryStore.h"
 #include "historywindow/HistoryWindowView.h"
 #include "overlay/HUD.h"
 #include "paste/FrontAppPaster.h"
-#include "picker/TaskRunner.h"
 #include "platform/KeyEvents.h"
 #include "shortcuts/ShortcutStore.h"
 #include "shortcuts/StoredShortcut.h"
@@ -101,7 +101,7 @@ void MenuBarView::open(HistoryWindowView& view, std::shared_ptr<RunningApplicati
 {
     if (m_view)
         closeMenu(false);
-    ++m_opening;
+    m_opening.start();
     // Changes made elsewhere before this opening are in what it reads now.
     (void)m_store.changedElsewhere();
     m_storeWatch = std::make_unique<RepeatingTimer>(m_services.queue, storeWatchInterval,
@@ -355,13 +355,14 @@ void MenuBarView::pasteRich(const UUID& id)
     if (!found || isImage(*found))
         return;
     Task task = startConversion(*found);
-    task->whenFinished([this, guard = m_lifetime.guard(), opening = m_opening](const Conversion& conversion) {
-        if (guard.expired() || !isOpening(opening))
-            return; // the window closed meanwhile: the user went elsewhere
-        auto app = m_targetApp;
-        if (m_actions.richPaste(conversion, app))
-            closeMenu(true);
-    });
+    task->whenFinished(
+        [this, guard = m_lifetime.guard(), opening = m_opening.current()](const Conversion& conversion) {
+            if (guard.expired() || !isOpening(opening))
+                return; // the window closed meanwhile: the user went elsewhere
+            auto app = m_targetApp;
+            if (m_actions.richPaste(conversion, app))
+                closeMenu(true);
+        });
 }
 
 void MenuBarView::pasteConverted(const UUID& id, ConvertFlow::Format format)
@@ -370,7 +371,7 @@ void MenuBarView::pasteConverted(const UUID& id, ConvertFlow::Format format)
     if (!found || isImage(*found))
         return;
     Task task = startConversion(*found);
-    task->whenFinished([this, guard = m_lifetime.guard(), opening = m_opening,
+    task->whenFinished([this, guard = m_lifetime.guard(), opening = m_opening.current(),
                         format](const Conversion& conversion) {
         if (guard.expired() || !isOpening(opening))
             return;
@@ -410,12 +411,13 @@ PasteActions::Handoff MenuBarView::closingOnceKeyFound()
 {
     // A missing key is told while the window is still up; with a key the window goes before the
     // request is sent. Once the window has closed or opened again, the action is no longer wanted.
-    return {[this, opening = m_opening] { return isOpening(opening); }, [this] { closeMenu(false); }};
+    return {[this, opening = m_opening.current()] { return isOpening(opening); },
+            [this] { closeMenu(false); }};
 }
 
-bool MenuBarView::isOpening(std::uint64_t opening) const
+bool MenuBarView::isOpening(CurrentTask::ID opening) const
 {
-    return m_view && m_opening == opening;
+    return m_view && m_opening.isCurrent(opening);
 }
 
 void MenuBarView::deleteItem(const UUID& id)

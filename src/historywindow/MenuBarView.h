@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CurrentTask.h"
 #include "base/Lifetime.h"
 #include "base/RepeatingTimer.h"
 #include "base/UUID.h"
@@ -10,7 +11,6 @@
 #include "picker/PasteActions.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -158,7 +158,7 @@ private:
     // once the key has been found.
     PasteActions::Handoff closingOnceKeyFound();
     // Whether the window is still open since the opening numbered `opening`.
-    bool isOpening(std::uint64_t opening) const;
+    bool isOpening(CurrentTask::ID opening) const;
     HistoryWindowChrome chrome() const;
     // The picker's shortcut as the user sees it, for texts that point to the picker.
     std::string pickerShortcut() const;
@@ -168,7 +168,7 @@ private:
     PasteActions m_actions;
 
     HistoryWindowView* m_view = nullptr; // while open
-    std::uint64_t m_opening = 0;         // counts the openings, so late work can tell its own
+    CurrentTask m_opening;               // each opening its own, so late work can tell its own
     std::shared_ptr<RunningApplication> m_targetApp;
     std::string m_search;
     std::vector<ClipboardItem> m_items;

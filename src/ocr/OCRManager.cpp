@@ -1,10 +1,10 @@
 #include "ocr/OCRManager.h"
 
 #include "base/MainQueue.h"
+#include "base/TaskRunner.h"
 #include "base/Text.h"
 #include "ocr/OCRLog.h"
 #include "ocr/OCRSettings.h"
-#include "ocr/RecognitionRunner.h"
 #include "overlay/HUD.h"
 #include "platform/Pasteboard.h"
 #include "platform/PasteboardTypes.h"
@@ -102,7 +102,7 @@ void OCRManager::start()
     m_services.recognition.run(
         [&chain, engine = settings.engine(), norwegian = settings.appleSupportsNorwegian()] {
             chain.warmUp(engine, norwegian);
-            return RecognitionRunner::Continuation();
+            return TaskRunner::Continuation();
         });
 
     // Without a compositor an overlay cannot be see-through, so it shows this picture of the

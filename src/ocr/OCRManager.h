@@ -16,7 +16,7 @@ class HUD;
 class MainQueue;
 class OCRSettings;
 class Pasteboard;
-class RecognitionRunner;
+class TaskRunner;
 
 // Screen text capture: the user drags a rectangle on the screen under the pointer, and the text
 // found in it goes to the clipboard, where the clipboard monitor records it like any copy. The
@@ -31,8 +31,9 @@ public:
         MainQueue& queue;
         OCRSettings& settings;
         RecognitionChain& chain;
-        // Where recognition runs; the chain is used by no other thread meanwhile.
-        RecognitionRunner& recognition;
+        // Where recognition runs: one worker thread, taking the work in order, so the chain is
+        // used by no other thread meanwhile.
+        TaskRunner& recognition;
     };
 
     static constexpr double missingNoticeSeconds = 1.6; // the notice's time before the result's

@@ -4,12 +4,12 @@
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/MainQueue.h"
+#include "base/TaskRunner.h"
 #include "base/Text.h"
 #include "convert/ConvertFlow.h"
 #include "overlay/HUD.h"
 #include "paste/FrontAppPaster.h"
 #include "picker/PickerLayout.h"
-#include "picker/TaskRunner.h"
 #include "platform/KeyEvents.h"
 
 #include <chrono>

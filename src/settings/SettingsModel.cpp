@@ -7,10 +7,10 @@
 #include "ai/Keychain.h"
 #include "ai/TranslationConfig.h"
 #include "base/Log.h"
+#include "base/TaskRunner.h"
 #include "ocr/OCRSettings.h"
 #include "ocr/RecognitionChain.h"
 #include "ocr/TesseractTool.h"
-#include "picker/TaskRunner.h"
 #include "platform/LoginItemService.h"
 #include "platform/SettingKeys.h"
 #include "platform/UserSettings.h"
@@ -276,13 +276,13 @@ void SettingsModel::loadProvider()
     // The key is read on the runner: a locked keyring may ask for its password first.
     m_apiKey.clear();
     m_loadingKey = true;
-    const unsigned generation = ++m_keyGeneration;
+    const CurrentTask::ID keyRead = m_keyRead.start();
     Keychain& keychain = m_services.keychain;
     const std::string account(keychainAccount(current));
-    m_services.keyRunner.run([this, guard = m_lifetime.guard(), generation, &keychain, account] {
+    m_services.keyRunner.run([this, guard = m_lifetime.guard(), keyRead, &keychain, account] {
         std::string key = keychain.get(account);
-        return TaskRunner::Continuation([this, guard, generation, key = std::move(key)] {
-            if (guard.expired() || generation != m_keyGeneration)
+        return TaskRunner::Continuation([this, guard, keyRead, key = std::move(key)] {
+            if (guard.expired() || !m_keyRead.isCurrent(keyRead))
                 return; // the provider changed meanwhile: that one's key is on its way
             m_apiKey = key;
             m_loadingKey = false;
@@ -297,7 +297,7 @@ void SettingsModel::loadProvider()
 void SettingsModel::setAPIKey(const std::string& key)
 {
     m_apiKey = key;
-    ++m_keyGeneration; // what the user typed wins over a read still on its way
+    m_keyRead.cancel(); // what the user typed wins over a read still on its way
     m_loadingKey = false;
     if (m_verifyWaitsForKey)
         startVerify();
@@ -316,7 +316,7 @@ std::string SettingsModel::apiKeyLabel() const
 
 void SettingsModel::clearVerify()
 {
-    ++m_verifyGeneration; // a check still on its way was for the previous choice
+    m_verify.cancel(); // a check still on its way was for the previous choice
     m_verifyWaitsForKey = false;
     m_verifyState = VerifyState::idle;
     m_verifyMessage.clear();
@@ -324,7 +324,7 @@ void SettingsModel::clearVerify()
 
 void SettingsModel::runVerify()
 {
-    ++m_verifyGeneration;
+    m_verify.cancel();
     m_verifyState = VerifyState::running;
     m_verifyMessage.clear();
     // Without the key yet the check would report it missing: it starts when the key is read.
@@ -338,11 +338,11 @@ void SettingsModel::startVerify()
     m_verifyWaitsForKey = false;
     const AIProvider current = provider();
     const std::string checkedModel = model();
-    const unsigned generation = ++m_verifyGeneration;
+    const CurrentTask::ID check = m_verify.start();
     m_services.aiClient.complete(
         connectivityCheckRequest(checkedModel), current, m_apiKey, m_services.queue,
-        [this, guard = m_lifetime.guard(), generation, checkedModel](AIResult<std::string> answer) {
-            if (guard.expired() || generation != m_verifyGeneration)
+        [this, guard = m_lifetime.guard(), check, checkedModel](AIResult<std::string> answer) {
+            if (guard.expired() || !m_verify.isCurrent(check))
                 return;
             if (answer) {
                 m_verifyState = VerifyState::succeeded;

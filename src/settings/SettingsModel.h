@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/AIProvider.h"
+#include "base/CurrentTask.h"
 #include "base/Lifetime.h"
 #include "history/StoreOpening.h"
 #include "ocr/OCREngine.h"
@@ -155,10 +156,10 @@ private:
     bool m_useCustomModel = false;
     std::string m_apiKey;
     bool m_loadingKey = false;
-    unsigned m_keyGeneration = 0; // a key read for an earlier provider choice is dropped
+    CurrentTask m_keyRead; // a key read for an earlier provider choice is dropped
     VerifyState m_verifyState = VerifyState::idle;
     std::string m_verifyMessage;
-    unsigned m_verifyGeneration = 0;
+    CurrentTask m_verify;
     bool m_verifyWaitsForKey = false;
     std::string m_homepageURL;
     Lifetime m_lifetime;

@@ -1,10 +1,8 @@
 #include "ui/ThumbnailCache.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
-#include <QPointer>
-#include <QThreadPool>
+#include <memory>
 
 namespace brimla {
 
@@ -40,22 +38,16 @@ void ThumbnailCache::load(const QString& key, const std::function<std::optional<
     if (waiting.size() > 1)
         return; // already decoding
     auto encoded = std::make_shared<std::optional<Bytes>>(bytes ? bytes() : std::nullopt);
-    QPointer<ThumbnailCache> self(this);
-    QThreadPool::globalInstance()->start([self, key, encoded] {
+    m_decoder.run([this, key, encoded]() -> TaskRunner::Continuation {
         QImage image = *encoded ? decode(**encoded) : QImage();
         encoded->reset();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, key, image] {
-                if (!self)
-                    return;
-                self->m_images.insert(key, image);
-                const auto callbacks = self->m_pending.take(key);
-                for (const auto& callback : callbacks)
-                    if (callback)
-                        callback(image);
-            },
-            Qt::QueuedConnection);
+        return [this, key, image] {
+            m_images.insert(key, image);
+            const auto callbacks = m_pending.take(key);
+            for (const auto& callback : callbacks)
+                if (callback)
+                    callback(image);
+        };
     });
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "base/BackgroundWorkers.h"
 #include "base/Bytes.h"
+#include "base/TaskRunner.h"
+#include "platform/linux/desktop/QtMainQueue.h"
 
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace brimla {
 
 // Decoded thumbnails of image items, by item id: an image is decoded once, at thumbnail size, on a
-// pool thread, so a large picture neither stalls the panel nor is decoded again next time.
+// worker thread, so a large picture neither stalls the panel nor is decoded again next time.
 class ThumbnailCache final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +35,11 @@ public:
 private:
     QHash<QString, QImage> m_images;
     QHash<QString, std::vector<std::function<void(const QImage&)>>> m_pending;
+    // The cache's own queue: a decode that lands after the cache is gone went with it, since Qt drops
+    // what was posted to a destroyed object. Declared before the workers, which stop first.
+    QtMainQueue m_queue;
+    BackgroundWorkers m_workers{std::max(1u, std::thread::hardware_concurrency())}; // one decode a core
+    WorkerTaskRunner m_decoder{m_workers, m_queue};
 };
 
 } // namespace brimla

@@ -4,7 +4,7 @@
 
 #include "ai/AIClient.h"
 #include "ai/Keychain.h"
-#include "picker/TaskRunner.h"
+#include "base/TaskRunner.h"
 #include "platform/fake/FakeHotkeyService.h"
 #include "platform/fake/MemorySecretStore.h"
 #include "platform/fake/MemoryUserSettings.h"

@@ -1,8 +1,8 @@
 #include "ocr/OCRManager.h"
 
 #include "base/ManualMainQueue.h"
+#include "base/TaskRunner.h"
 #include "ocr/OCRSettings.h"
-#include "ocr/RecognitionRunner.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakeHUD.h"
 #include "platform/fake/FakePasteboard.h"
@@ -77,7 +77,7 @@ public:
 };
 
 // Runs the work at once and hands its continuation to the main queue, as the worker thread does.
-class InlineRunner final : public RecognitionRunner {
+class InlineRunner final : public TaskRunner {
 public:
     explicit InlineRunner(MainQueue& queue) : m_queue(queue) {}
     void run(Work work) override

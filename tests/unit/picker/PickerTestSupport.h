@@ -10,7 +10,6 @@
 #include "history/HistoryStore.h"
 #include "paste/FrontAppPaster.h"
 #include "picker/ClipboardPickerController.h"
-#include "picker/TaskRunner.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakeHUD.h"
 #include "platform/fake/FakeKeyEventPoster.h"
@@ -18,10 +17,10 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/fake/MemorySecretStore.h"
 #include "platform/fake/MemoryUserSettings.h"
+#include "support/ManualTaskRunner.h"
 #include "support/TempDir.h"
 #include "unit/ai/AITestSupport.h"
 
-#include <deque>
 #include <map>
 
 namespace brimla {
@@ -61,28 +60,6 @@ public:
     std::optional<std::size_t> highlighted;
     std::map<PickerChip, bool> chips;
     std::string detail;
-};
-
-// Holds background work until the test runs it; continuations go to the main queue.
-class ManualTaskRunner final : public TaskRunner {
-public:
-    explicit ManualTaskRunner(MainQueue& queue) : m_queue(queue) {}
-    void run(Work work) override { m_work.push_back(std::move(work)); }
-    // Runs the waiting work (and work it starts) in order, posting each continuation.
-    void runAll()
-    {
-        while (!m_work.empty()) {
-            Work work = std::move(m_work.front());
-            m_work.pop_front();
-            if (Continuation next = work())
-                m_queue.post(std::move(next));
-        }
-    }
-    std::size_t waiting() const { return m_work.size(); }
-
-private:
-    MainQueue& m_queue;
-    std::deque<Work> m_work;
 };
 
 class PickerFixture {

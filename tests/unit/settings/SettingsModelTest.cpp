@@ -186,6 +186,18 @@ TEST_F(SettingsModelTest, SwitchingProviderShowsThatProvidersOwnKeyAndModel)
     EXPECT_FALSE(secrets.lookup("anthropicAPIKey").value().has_value()) << "an empty key removes it";
 }
 
+// What the user types wins over the stored key still being read: the read lands on nothing.
+TEST_F(SettingsModelTest, AKeyTypedWhileTheStoredOneIsReadIsKept)
+{
+    secrets.put("anthropicAPIKey", "sk-ant-stored");
+    model.refresh();
+    model.setAPIKey("sk-ant-typed");
+    settle();
+    EXPECT_EQ(model.apiKey(), "sk-ant-typed");
+    EXPECT_FALSE(model.isLoadingKey());
+    EXPECT_EQ(secrets.lookup("anthropicAPIKey").value(), std::optional<std::string>("sk-ant-typed"));
+}
+
 // The keyring can block while it asks for its password: what the window reads on the main
 // thread comes from the settings alone, and the key arrives from the runner. Work on the manual
 // runner runs only in settle(), so any look-up before it was made on the calling thread.

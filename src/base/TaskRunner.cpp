@@ -1,6 +1,6 @@
-#include "picker/TaskRunner.h"
+#include "base/TaskRunner.h"
 
-#include "ai/BackgroundWorkers.h"
+#include "base/BackgroundWorkers.h"
 
 namespace brimla {
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,12 +16,16 @@
 
 namespace brimla {
 
-// Threads for work that must not hold up the main thread, such as AI requests. A new thread
-// starts whenever every existing one is busy, so any number of tasks run at once; idle threads
-// wait for the next task. Results go back through the main queue.
+// Threads for work that must not hold up the main thread. A new thread starts whenever every
+// existing one is busy, up to `maxThreads`; idle threads wait for the next task, and tasks start in
+// the order they were given. With one thread the tasks run one at a time, in order, all on that
+// thread (the recognisers' models need that). Results go back through the main queue.
 class BackgroundWorkers final {
 public:
-    BackgroundWorkers() = default;
+    static constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+
+    // `maxThreads` is at least one.
+    explicit BackgroundWorkers(std::size_t maxThreads = unlimited);
     // Shuts down.
     ~BackgroundWorkers();
     BackgroundWorkers(const BackgroundWorkers&) = delete;
@@ -33,9 +38,7 @@ public:
     {
         start([this, &resultQueue, work = std::move(work), deliver = std::move(deliver)] {
             auto result = std::make_shared<Result>(work());
-            if (m_stopping.load())
-                return;
-            resultQueue.post([deliver, result] { deliver(std::move(*result)); });
+            postUnlessStopping(resultQueue, [deliver, result] { deliver(std::move(*result)); });
         });
     }
 
@@ -50,7 +53,10 @@ public:
 private:
     void start(std::function<void()> task);
     void workLoop();
+    // Under the lock, so that once shutdown() has begun nothing more reaches the queue.
+    void postUnlessStopping(MainQueue& queue, MainQueue::Task task);
 
+    const std::size_t m_maxThreads;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;

@@ -1,6 +1,8 @@
-#include "ai/BackgroundWorkers.h"
+#include "base/BackgroundWorkers.h"
 
 namespace brimla {
+
+BackgroundWorkers::BackgroundWorkers(std::size_t maxThreads) : m_maxThreads(maxThreads) {}
 
 BackgroundWorkers::~BackgroundWorkers()
 {
@@ -13,11 +15,19 @@ void BackgroundWorkers::start(std::function<void()> task)
     if (m_stopping.load())
         return;
     m_tasks.push_back(std::move(task));
-    // Idle threads outnumbering the waiting tasks take them; otherwise one more thread starts.
-    if (m_idle >= m_tasks.size())
+    // An idle thread takes it; when the waiting tasks outnumber the idle threads, one more starts
+    // while there is room for it.
+    if (m_idle > 0)
         m_wake.notify_one();
-    else
+    if (m_idle < m_tasks.size() && m_threads.size() < m_maxThreads)
         m_threads.emplace_back([this] { workLoop(); });
+}
+
+void BackgroundWorkers::postUnlessStopping(MainQueue& queue, MainQueue::Task task)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_stopping.load())
+        queue.post(std::move(task));
 }
 
 void BackgroundWorkers::workLoop()
