@@ -1,10 +1,10 @@
 #include "AllocationCounter.h"
 #include "BenchStores.h"
+#include "adapters/fake/FakePasteboard.h"
+#include "adapters/fake/FakeWorkspace.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "base/ManualMainQueue.h"
 #include "history/ClipboardMonitor.h"
-#include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/MemoryUserSettings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 //
 //   build/bench/ocr_bench [--benchmark_filter=...]
 
+#include "adapters/linux/ocr/TesseractLibrary.h"
 #include "ocr/OCRImage.h"
 #include "ocr/TesseractTool.h"
 #include "ocr/Upscale.h"
-#include "platform/linux/ocr/TesseractLibrary.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // through writeRich as every paste-as-formatted runs them.
 
 #include "FuzzSupport.h"
+#include "adapters/fake/FakePasteboard.h"
 #include "convert/WriteRich.h"
-#include "platform/fake/FakePasteboard.h"
 
 using namespace brimla;
 

@@ -4,7 +4,7 @@
 // file that is not a JSON object beside the new one).
 
 #include "FuzzSupport.h"
-#include "platform/linux/files/JSONFileSettings.h"
+#include "adapters/linux/files/JSONFileSettings.h"
 #include "shortcuts/ShortcutStore.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // the settings window and the history window show for it.
 
 #include "FuzzSupport.h"
-#include "platform/fake/FakeKeyboardLayout.h"
-#include "platform/fake/MemoryUserSettings.h"
+#include "adapters/fake/FakeKeyboardLayout.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "shortcuts/ShortcutStore.h"
 
 using namespace brimla;

@@ -1,8 +1,8 @@
 #include "app/SingleInstance.h"
 
+#include "adapters/linux/files/PosixFiles.h"
 #include "app/LocalLineSocket.h"
 #include "base/Log.h"
-#include "platform/linux/files/PosixFiles.h"
 
 #include <QDir>
 #include <QFile>

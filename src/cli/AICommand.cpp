@@ -1,5 +1,6 @@
 #include "cli/AICommand.h"
 
+#include "adapters/linux/secrets/LibsecretStore.h"
 #include "ai/AIClient.h"
 #include "ai/AIConfig.h"
 #include "ai/AIStructurer.h"
@@ -9,7 +10,6 @@
 #include "ai/TranslationConfig.h"
 #include "base/Text.h"
 #include "platform/UserSettings.h"
-#include "platform/linux/secrets/LibsecretStore.h"
 
 #include <cerrno>
 #include <cstdlib>

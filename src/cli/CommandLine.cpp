@@ -1,12 +1,12 @@
 #include "cli/CommandLine.h"
 
+#include "adapters/linux/files/JSONFileSettings.h"
+#include "adapters/linux/files/XDGPaths.h"
 #include "cli/AICommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/HistoryCommand.h"
 #include "cli/SettingsCommand.h"
 #include "platform/SettingKeys.h"
-#include "platform/linux/files/JSONFileSettings.h"
-#include "platform/linux/files/XDGPaths.h"
 
 #include <cerrno>
 #include <cstring>

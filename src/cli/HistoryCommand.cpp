@@ -1,11 +1,11 @@
 #include "cli/HistoryCommand.h"
 
+#include "adapters/linux/files/XDGPaths.h"
 #include "base/Clock.h"
 #include "base/Text.h"
 #include "cli/HistoryJSON.h"
 #include "history/HistoryStore.h"
 #include "history/StoreOpening.h"
-#include "platform/linux/files/XDGPaths.h"
 
 #include <algorithm>
 #include <charconv>

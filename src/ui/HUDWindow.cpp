@@ -1,6 +1,6 @@
 #include "ui/HUDWindow.h"
 
-#include "platform/linux/desktop/X11Compositor.h"
+#include "adapters/x11/X11Compositor.h"
 
 #include <QCursor>
 #include <QFontMetricsF>

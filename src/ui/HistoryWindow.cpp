@@ -1,10 +1,10 @@
 #include "ui/HistoryWindow.h"
 
+#include "adapters/x11/MacKeyCodes.h"
+#include "adapters/x11/X11ButtonPressWatcher.h"
+#include "adapters/x11/X11WindowHints.h"
 #include "base/Clock.h"
 #include "historywindow/MenuBarView.h"
-#include "platform/linux/desktop/MacKeyCodes.h"
-#include "platform/linux/desktop/X11ButtonPressWatcher.h"
-#include "platform/linux/desktop/X11WindowHints.h"
 #include "ui/ChipView.h"
 #include "ui/Glyphs.h"
 #include "ui/HistoryListModel.h"

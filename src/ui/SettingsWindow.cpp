@@ -1,8 +1,8 @@
 #include "ui/SettingsWindow.h"
 
+#include "adapters/x11/X11WindowHints.h"
 #include "ai/AIProvider.h"
 #include "ai/TranslationConfig.h"
-#include "platform/linux/desktop/X11WindowHints.h"
 #include "settings/SettingsModel.h"
 #include "ui/ClearShortcutButton.h"
 #include "ui/Glyphs.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "adapters/x11/QtMainQueue.h"
 #include "base/BackgroundWorkers.h"
 #include "base/Bytes.h"
 #include "base/TaskRunner.h"
-#include "platform/linux/desktop/QtMainQueue.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,12 +1,12 @@
 // Runs the real `brimla` program against a store that the monitor wrote.
 
+#include "adapters/fake/FakePasteboard.h"
+#include "adapters/fake/FakeWorkspace.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "base/ManualMainQueue.h"
 #include "history/ClipboardMonitor.h"
 #include "history/HistoryStore.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/MemoryUserSettings.h"
 #include "support/Files.h"
 #include "support/Process.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 // Text capture in the real application: another program shows English and Norwegian text, the
 // OCR shortcut is pressed with xdotool and a rectangle dragged over the text on the overlay.
 
+#include "adapters/x11/X11ScreenReader.h"
 #include "desktop/RunningAppTest.h"
-#include "platform/linux/ocr/X11ScreenReader.h"
 #include "support/DesktopSupport.h"
 #include "support/Files.h"
 #include "support/Process.h"

@@ -3,7 +3,7 @@
 // A compositing manager on the session's display for the length of a test: xcompmgr with its soft
 // shadows, as a desktop with translucent windows has. The session itself runs none.
 
-#include "platform/linux/desktop/X11Compositor.h"
+#include "adapters/x11/X11Compositor.h"
 #include "support/DesktopSupport.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 // The HUD and the selection overlay on a real X display: screenshots of each are saved under
 // <build>/artifacts/ and their pixels checked.
 
+#include "adapters/x11/QtMainQueue.h"
 #include "desktop/CompositorProcess.h"
 #include "overlay/HUDController.h"
-#include "platform/linux/desktop/QtMainQueue.h"
 #include "support/DesktopSupport.h"
 #include "support/Process.h"
 #include "ui/HUDWindow.h"

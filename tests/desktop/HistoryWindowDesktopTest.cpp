@@ -2,14 +2,14 @@
 // display with a tray: opened by a click on the tray icon, driven by keys sent with xdotool,
 // pasting into another process's window; screenshots go to <build>/artifacts/ in light and dark.
 
+#include "adapters/x11/QtMainQueue.h"
+#include "adapters/x11/X11Workspace.h"
 #include "app/AppDelegate.h"
 #include "base/ApplicationID.h"
 #include "base/Clock.h"
 #include "history/HistoryStore.h"
 #include "historywindow/MenuBarView.h"
 #include "overlay/HUDController.h"
-#include "platform/linux/desktop/QtMainQueue.h"
-#include "platform/linux/desktop/X11Workspace.h"
 #include "support/DesktopSupport.h"
 #include "support/Files.h"
 #include "support/Process.h"

@@ -1,7 +1,7 @@
 // The main queue on Qt's event loop.
 
+#include "adapters/x11/QtMainQueue.h"
 #include "base/RepeatingTimer.h"
-#include "platform/linux/desktop/QtMainQueue.h"
 #include "support/DesktopSupport.h"
 
 #include <QAbstractEventDispatcher>

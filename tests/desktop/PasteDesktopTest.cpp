@@ -1,15 +1,15 @@
 // Pasting into another application's window: activation, the checks that it is in front, and the
 // synthetic paste chord, with the real window manager.
 
+#include "adapters/x11/QtMainQueue.h"
+#include "adapters/x11/QtPasteboard.h"
+#include "adapters/x11/X11Workspace.h"
+#include "adapters/x11/XTestKeyEventPoster.h"
 #include "base/ApplicationID.h"
 #include "base/Clock.h"
 #include "overlay/HUDController.h"
 #include "paste/FrontAppPaster.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/linux/desktop/QtMainQueue.h"
-#include "platform/linux/desktop/QtPasteboard.h"
-#include "platform/linux/desktop/X11Workspace.h"
-#include "platform/linux/desktop/XTestKeyEventPoster.h"
 #include "support/DesktopSupport.h"
 #include "support/Files.h"
 #include "support/TempDir.h"

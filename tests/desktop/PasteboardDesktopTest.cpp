@@ -1,17 +1,17 @@
 // The clipboard monitor and write-back against the real X clipboard, with other X clients
 // (xclip, a small owner program, xterm) on the other side.
 
+#include "adapters/fake/MemoryUserSettings.h"
+#include "adapters/x11/QtAccessibility.h"
+#include "adapters/x11/QtMainQueue.h"
+#include "adapters/x11/QtPasteboard.h"
+#include "adapters/x11/X11Workspace.h"
 #include "base/ApplicationID.h"
 #include "base/Clock.h"
 #include "history/ClipboardMonitor.h"
 #include "history/ClipboardSnapshot.h"
 #include "history/HistoryStore.h"
 #include "paste/ClipboardWriteBack.h"
-#include "platform/fake/MemoryUserSettings.h"
-#include "platform/linux/desktop/QtAccessibility.h"
-#include "platform/linux/desktop/QtMainQueue.h"
-#include "platform/linux/desktop/QtPasteboard.h"
-#include "platform/linux/desktop/X11Workspace.h"
 #include "support/DesktopSupport.h"
 #include "support/TempDir.h"
 

@@ -2,6 +2,12 @@
 // pasted into another process's window, and screenshots of the panel are saved under
 // <build>/artifacts/ in light and dark.
 
+#include "adapters/fake/MemorySecretStore.h"
+#include "adapters/fake/MemoryUserSettings.h"
+#include "adapters/x11/QtMainQueue.h"
+#include "adapters/x11/QtPasteboard.h"
+#include "adapters/x11/X11Workspace.h"
+#include "adapters/x11/XTestKeyEventPoster.h"
 #include "ai/AIClient.h"
 #include "ai/CurlHTTPTransport.h"
 #include "ai/Keychain.h"
@@ -16,12 +22,6 @@
 #include "paste/FrontAppPaster.h"
 #include "picker/ClipboardPickerController.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/fake/MemoryUserSettings.h"
-#include "platform/linux/desktop/QtMainQueue.h"
-#include "platform/linux/desktop/QtPasteboard.h"
-#include "platform/linux/desktop/X11Workspace.h"
-#include "platform/linux/desktop/XTestKeyEventPoster.h"
 #include "support/DesktopSupport.h"
 #include "support/FakeProviderServer.h"
 #include "support/Files.h"

@@ -1,12 +1,12 @@
 // The API keys in the Secret Service: LibsecretStore and Keychain against the gnome-keyring of
 // scripts/desktop-session.sh, with secret-tool and the command-line tool as other processes.
 
+#include "adapters/fake/MemoryUserSettings.h"
+#include "adapters/linux/secrets/LibsecretStore.h"
 #include "ai/AIClient.h"
 #include "ai/ConvertWithAI.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
-#include "platform/fake/MemoryUserSettings.h"
-#include "platform/linux/secrets/LibsecretStore.h"
 #include "support/CapturingLogSink.h"
 #include "support/Process.h"
 #include "support/TestSession.h"

@@ -1,7 +1,7 @@
 // The clipboard reader against an owner that offers more than the reader's limit, in each form an
 // answer can take. A small limit, so that every form costs little.
 
-#include "platform/linux/desktop/X11SelectionReader.h"
+#include "adapters/x11/X11SelectionReader.h"
 #include "support/DesktopSupport.h"
 
 #include <gtest/gtest.h>

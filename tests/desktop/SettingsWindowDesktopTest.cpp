@@ -2,15 +2,15 @@
 // service: what it shows when it opens, shortcuts recorded with keys typed by xdotool, and
 // screenshots in light and dark under <build>/artifacts/.
 
+#include "adapters/fake/FakeHotkeyService.h"
+#include "adapters/fake/MemorySecretStore.h"
+#include "adapters/fake/MemoryUserSettings.h"
+#include "adapters/linux/files/XDGAutostart.h"
+#include "adapters/x11/QtMainQueue.h"
+#include "adapters/x11/XKBKeyboardLayout.h"
 #include "ai/AIClient.h"
 #include "ai/Keychain.h"
 #include "base/TaskRunner.h"
-#include "platform/fake/FakeHotkeyService.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/fake/MemoryUserSettings.h"
-#include "platform/linux/desktop/QtMainQueue.h"
-#include "platform/linux/desktop/XKBKeyboardLayout.h"
-#include "platform/linux/files/XDGAutostart.h"
 #include "settings/SettingsModel.h"
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"

@@ -1,7 +1,7 @@
 // The shortcut recorder and its clear button on a real X display: keys typed with xdotool, and
 // screenshots in light and dark under <build>/artifacts/.
 
-#include "platform/linux/desktop/XKBKeyboardLayout.h"
+#include "adapters/x11/XKBKeyboardLayout.h"
 #include "support/DesktopSupport.h"
 #include "support/Process.h"
 #include "ui/ClearShortcutButton.h"

@@ -1,8 +1,8 @@
 // The application in front and activation, from the window manager's properties.
 
+#include "adapters/x11/QtMainQueue.h"
+#include "adapters/x11/X11Workspace.h"
 #include "base/ApplicationID.h"
-#include "platform/linux/desktop/QtMainQueue.h"
-#include "platform/linux/desktop/X11Workspace.h"
 #include "support/DesktopSupport.h"
 #include "support/TempDir.h"
 

@@ -1,13 +1,13 @@
 // The three provider clients over libcurl against a fake provider on 127.0.0.1: what goes on the
 // wire, and how real answers, errors and failures of the service come back.
 
+#include "adapters/fake/MemorySecretStore.h"
+#include "adapters/linux/files/JSONFileSettings.h"
 #include "ai/AIClient.h"
 #include "ai/AIConfig.h"
 #include "ai/CurlHTTPTransport.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/linux/files/JSONFileSettings.h"
 #include "support/CapturingLogSink.h"
 #include "support/FakeProviderServer.h"
 #include "support/Files.h"

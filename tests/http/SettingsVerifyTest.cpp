@@ -1,13 +1,13 @@
 // Settings' Verify button against a provider on loopback.
 
+#include "adapters/fake/FakeKeyboardLayout.h"
+#include "adapters/fake/MemorySecretStore.h"
+#include "adapters/fake/MemoryUserSettings.h"
+#include "adapters/linux/files/XDGAutostart.h"
 #include "ai/AIClient.h"
 #include "ai/CurlHTTPTransport.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
-#include "platform/fake/FakeKeyboardLayout.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/fake/MemoryUserSettings.h"
-#include "platform/linux/files/XDGAutostart.h"
 #include "settings/SettingsModel.h"
 #include "support/FakeProviderServer.h"
 #include "support/TempDir.h"

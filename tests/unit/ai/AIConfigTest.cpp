@@ -1,10 +1,10 @@
 #include "ai/AIConfig.h"
 
+#include "adapters/fake/MemorySecretStore.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "ai/AIProvider.h"
 #include "ai/Keychain.h"
 #include "ai/TranslationConfig.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/fake/MemoryUserSettings.h"
 
 #include <gtest/gtest.h>
 

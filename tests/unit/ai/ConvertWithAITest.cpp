@@ -1,10 +1,10 @@
 #include "ai/ConvertWithAI.h"
 
+#include "adapters/fake/MemorySecretStore.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
 #include "platform/SettingKeys.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/fake/MemoryUserSettings.h"
 #include "unit/ai/AIFeatureTestSupport.h"
 
 #include <algorithm>

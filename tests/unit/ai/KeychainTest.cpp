@@ -1,6 +1,6 @@
 #include "ai/Keychain.h"
 
-#include "platform/fake/MemorySecretStore.h"
+#include "adapters/fake/MemorySecretStore.h"
 
 #include <functional>
 #include <gtest/gtest.h>

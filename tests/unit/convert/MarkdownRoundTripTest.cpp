@@ -1,10 +1,10 @@
 // Markdown written to the clipboard as rich text and read back from its RTF gives the same Markdown,
 // for documents that both directions can express.
 
+#include "adapters/fake/FakePasteboard.h"
 #include "convert/WriteRich.h"
 #include "convert/markdown/RTFToMarkdown.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/fake/FakePasteboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "convert/WriteRich.h"
 
+#include "adapters/fake/FakePasteboard.h"
 #include "convert/rich/RTFReader.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/fake/FakePasteboard.h"
 
 #include <gtest/gtest.h>
 

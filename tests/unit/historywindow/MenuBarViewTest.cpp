@@ -1,8 +1,8 @@
 #include "historywindow/MenuBarView.h"
 
+#include "adapters/fake/FakeKeyboardLayout.h"
 #include "historywindow/HistoryWindowView.h"
 #include "platform/KeyEvents.h"
-#include "platform/fake/FakeKeyboardLayout.h"
 #include "shortcuts/ShortcutStore.h"
 #include "unit/picker/PickerTestSupport.h"
 

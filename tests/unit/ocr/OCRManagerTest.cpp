@@ -1,12 +1,12 @@
 #include "ocr/OCRManager.h"
 
+#include "adapters/fake/FakeHUD.h"
+#include "adapters/fake/FakePasteboard.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "base/ManualMainQueue.h"
 #include "base/TaskRunner.h"
 #include "ocr/OCRSettings.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/fake/FakeHUD.h"
-#include "platform/fake/FakePasteboard.h"
-#include "platform/fake/MemoryUserSettings.h"
 #include "unit/ocr/OCRFakes.h"
 #include "unit/overlay/GeometryPrinters.h"
 

@@ -1,7 +1,7 @@
 #include "ocr/OCRSettings.h"
 
+#include "adapters/fake/MemoryUserSettings.h"
 #include "ocr/TextRecognizer.h"
-#include "platform/fake/MemoryUserSettings.h"
 #include "unit/ocr/OCRFakes.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "history/ClipboardSnapshot.h"
 
+#include "adapters/fake/FakePasteboard.h"
 #include "history/ClipboardItem.h"
 #include "paste/ClipboardWriteBack.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/fake/FakePasteboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "paste/FrontAppPaster.h"
 
+#include "adapters/fake/FakeHUD.h"
+#include "adapters/fake/FakeKeyEventPoster.h"
+#include "adapters/fake/FakeWorkspace.h"
 #include "base/ApplicationID.h"
 #include "base/ManualMainQueue.h"
-#include "platform/fake/FakeHUD.h"
-#include "platform/fake/FakeKeyEventPoster.h"
-#include "platform/fake/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 

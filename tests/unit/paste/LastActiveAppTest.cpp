@@ -1,8 +1,8 @@
 #include "paste/LastActiveApp.h"
 
+#include "adapters/fake/FakeWorkspace.h"
 #include "base/ApplicationID.h"
 #include "base/ManualMainQueue.h"
-#include "platform/fake/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 

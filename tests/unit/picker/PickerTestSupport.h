@@ -3,6 +3,12 @@
 // The picker on the fake platform: a view that records what it is told, task runners that run
 // background work only when the test says so, and the fakes of every service.
 
+#include "adapters/fake/FakeHUD.h"
+#include "adapters/fake/FakeKeyEventPoster.h"
+#include "adapters/fake/FakePasteboard.h"
+#include "adapters/fake/FakeWorkspace.h"
+#include "adapters/fake/MemorySecretStore.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "ai/AIClient.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
@@ -11,12 +17,6 @@
 #include "paste/FrontAppPaster.h"
 #include "picker/ClipboardPickerController.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/fake/FakeHUD.h"
-#include "platform/fake/FakeKeyEventPoster.h"
-#include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/fake/MemorySecretStore.h"
-#include "platform/fake/MemoryUserSettings.h"
 #include "support/ManualTaskRunner.h"
 #include "support/TempDir.h"
 #include "unit/ai/AITestSupport.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/files/DesktopEntries.h"
+#include "adapters/linux/files/DesktopEntries.h"
 
 #include "support/Files.h"
 #include "support/TempDir.h"

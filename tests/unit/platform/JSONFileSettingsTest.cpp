@@ -1,6 +1,6 @@
-#include "platform/linux/files/JSONFileSettings.h"
+#include "adapters/linux/files/JSONFileSettings.h"
 
-#include "platform/linux/files/XDGPaths.h"
+#include "adapters/linux/files/XDGPaths.h"
 #include "support/CapturingLogSink.h"
 #include "support/Files.h"
 #include "support/TempDir.h"

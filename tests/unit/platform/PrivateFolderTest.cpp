@@ -1,6 +1,6 @@
 // A folder of the user's own in a place every user may write.
 
-#include "platform/linux/files/PosixFiles.h"
+#include "adapters/linux/files/PosixFiles.h"
 #include "support/TempDir.h"
 
 #include <filesystem>

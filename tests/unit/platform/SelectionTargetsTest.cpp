@@ -1,6 +1,6 @@
 // Which X11 targets the clipboard is read from, and how their bytes become text.
 
-#include "platform/linux/desktop/SelectionTargets.h"
+#include "adapters/x11/SelectionTargets.h"
 
 #include "base/Bytes.h"
 

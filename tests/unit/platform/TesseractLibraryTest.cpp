@@ -1,6 +1,6 @@
 // The Tesseract library in this process, on a picture of rendered sentences.
 
-#include "platform/linux/ocr/TesseractLibrary.h"
+#include "adapters/linux/ocr/TesseractLibrary.h"
 
 #include "ocr/TesseractTool.h"
 #include "ocr/Upscale.h"

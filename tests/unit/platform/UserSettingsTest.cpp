@@ -1,4 +1,4 @@
-#include "platform/fake/MemoryUserSettings.h"
+#include "adapters/fake/MemoryUserSettings.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,7 +1,7 @@
 // The autostart entry: the program's path quoted so that any path starts that program and nothing
 // else, and the path of a program replaced while it runs.
 
-#include "platform/linux/files/XDGAutostart.h"
+#include "adapters/linux/files/XDGAutostart.h"
 
 #include "support/Files.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 #include "selection/SelectionPromptController.h"
 
+#include "adapters/fake/FakeAccessibility.h"
 #include "platform/SettingKeys.h"
-#include "platform/fake/FakeAccessibility.h"
 #include "support/CapturingLogSink.h"
 #include "unit/picker/PickerTestSupport.h"
 

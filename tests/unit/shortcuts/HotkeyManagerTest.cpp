@@ -1,10 +1,10 @@
 #include "shortcuts/HotkeyManager.h"
 
+#include "adapters/fake/FakeHotkeyService.h"
+#include "adapters/fake/FakeKeyboardLayout.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "base/ManualMainQueue.h"
 #include "platform/KeyEvents.h"
-#include "platform/fake/FakeHotkeyService.h"
-#include "platform/fake/FakeKeyboardLayout.h"
-#include "platform/fake/MemoryUserSettings.h"
 #include "shortcuts/ShortcutRecorder.h"
 #include "shortcuts/ShortcutStore.h"
 #include "support/CapturingLogSink.h"

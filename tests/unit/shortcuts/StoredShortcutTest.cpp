@@ -1,7 +1,7 @@
 #include "shortcuts/StoredShortcut.h"
 
-#include "platform/fake/FakeKeyboardLayout.h"
-#include "platform/fake/MemoryUserSettings.h"
+#include "adapters/fake/FakeKeyboardLayout.h"
+#include "adapters/fake/MemoryUserSettings.h"
 #include "shortcuts/ShortcutStore.h"
 
 #include <gtest/gtest.h>
