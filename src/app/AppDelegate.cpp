@@ -250,7 +250,7 @@ void AppDelegate::didFinishLaunching()
     if (m_store) {
         appLog().info("Started; history store %s", m_store->file().c_str());
     } else {
-        m_hud->controller.show(m_historyOffMessage, true, true);
+        m_hud->controller.show(m_historyOffMessage, HUDStyle::error());
         appLog().info("Started without a history store");
     }
 }
@@ -290,8 +290,8 @@ void AppDelegate::toggleHistoryWindow()
         return;
     }
     if (!m_store) {
-        m_hud->controller.show(m_historyOffMessage.empty() ? "History is off" : m_historyOffMessage, true,
-                               true);
+        m_hud->controller.show(m_historyOffMessage.empty() ? "History is off" : m_historyOffMessage,
+                               HUDStyle::error());
         return;
     }
     if (!m_menuBar) {
@@ -397,7 +397,7 @@ void AppDelegate::askAboutSelection()
 
 void AppDelegate::anotherLaunch()
 {
-    m_hud->controller.show("Brimla Clipboard is already running", false, true);
+    m_hud->controller.show("Brimla Clipboard is already running", HUDStyle::notice());
 }
 
 } // namespace brimla

@@ -399,7 +399,7 @@ void MenuBarView::translate(const UUID& id, bool secondary)
     if (!found)
         return;
     if (isImage(*found)) {
-        m_services.hud.show(PasteActions::notTextMessage, true, true);
+        m_services.hud.show(PasteActions::notTextMessage, HUDStyle::error());
         return;
     }
     if (!found->textContent || text::trimSpacesAndNewlines(*found->textContent).empty())

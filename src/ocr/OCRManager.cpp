@@ -125,7 +125,7 @@ void OCRManager::showOverlay(const CaptureScreen& screen, Result<OCRImage, Scree
     }
     if (!shot) {
         ocrLog().error("Capture failed: %s", shot.error().description.c_str());
-        m_services.hud.show("Capture failed", true, true);
+        m_services.hud.show("Capture failed", HUDStyle::error());
         setCapturing(false);
         return;
     }
@@ -200,7 +200,7 @@ void OCRManager::finish(const RecognitionResult& result, const Timing& timing)
 
     if (result.tesseractMissing && !m_warnedTesseractMissing) {
         m_warnedTesseractMissing = true;
-        m_services.hud.show(tesseractMissingMessage, true, true);
+        m_services.hud.show(tesseractMissingMessage, HUDStyle::error());
         auto guard = m_lifetime.guard();
         m_services.queue.postAfter(missingNoticeSeconds, [this, guard, text = result.text] {
             if (!guard.expired())
@@ -214,9 +214,9 @@ void OCRManager::finish(const RecognitionResult& result, const Timing& timing)
 void OCRManager::showResult(const std::string& text)
 {
     if (text.empty())
-        m_services.hud.show("No text found", true, true);
+        m_services.hud.show("No text found", HUDStyle::error());
     else
-        m_services.hud.show(capturedMessage(text::graphemeCount(text)), false, true);
+        m_services.hud.show(capturedMessage(text::graphemeCount(text)), HUDStyle::notice());
     setCapturing(false);
 }
 

@@ -12,7 +12,7 @@ HUDController::~HUDController()
         m_surface.orderOut(m_panel);
 }
 
-void HUDController::show(const std::string& message, bool isError, bool autoHide)
+void HUDController::show(const std::string& message, HUDStyle style)
 {
     if (m_hideTask != 0) {
         m_queue.cancel(m_hideTask);
@@ -33,15 +33,15 @@ void HUDController::show(const std::string& message, bool isError, bool autoHide
                    size.height};
     panel.labelFrame = {labelInsetX, labelInsetY, label.width, label.height};
     panel.message = message;
-    panel.isError = isError;
-    panel.background = isError ? errorBackground : normalBackground;
+    panel.isError = style.isError;
+    panel.background = style.isError ? errorBackground : normalBackground;
     panel.cornerRadius = cornerRadius;
 
     m_panel = m_surface.present(panel);
-    m_current = Message{message, isError};
+    m_current = Message{message, style.isError};
     m_surface.animateAlpha(m_panel, 1.0, fadeInDuration, {});
 
-    if (autoHide) {
+    if (style.autoHide) {
         const HUDSurface::PanelID shown = m_panel;
         m_hideTask = m_queue.postAfter(holdDuration, [this, guard = m_lifetime.guard(), shown] {
             if (!guard.expired())

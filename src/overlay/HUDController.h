@@ -37,7 +37,7 @@ public:
     HUDController(const HUDController&) = delete;
     HUDController& operator=(const HUDController&) = delete;
 
-    void show(const std::string& message, bool isError, bool autoHide) override;
+    void show(const std::string& message, HUDStyle style) override;
 
     // The message on screen (fading in, shown or fading out); none once hidden.
     const std::optional<Message>& current() const { return m_current; }

@@ -57,7 +57,7 @@ void FrontAppPaster::simulatePaste()
 
 void FrontAppPaster::showNotInFront()
 {
-    m_hud.show(std::string(notInFrontMessage), true, true);
+    m_hud.show(std::string(notInFrontMessage), HUDStyle::error());
 }
 
 } // namespace brimla

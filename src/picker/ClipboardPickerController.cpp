@@ -326,7 +326,7 @@ void ClipboardPickerController::handle(const PickerSelection& selection)
     case Action::translate: {
         std::optional<std::string> found = text(target);
         if (!found) {
-            m_services.hud.show(PasteActions::notTextMessage, true, true);
+            m_services.hud.show(PasteActions::notTextMessage, HUDStyle::error());
             return;
         }
         auto app = m_targetApp;

@@ -78,7 +78,7 @@ void PasteActions::plainPaste(std::shared_ptr<RunningApplication> target)
 {
     const std::optional<std::string> text = m_services.pasteboard.string(pasteboard_type::string);
     if (!text || text->empty()) {
-        m_services.hud.show(m_wording.imageMessage, true, true);
+        m_services.hud.show(m_wording.imageMessage, HUDStyle::error());
         return;
     }
     if (m_monitor)
@@ -90,7 +90,7 @@ void PasteActions::plainPaste(std::shared_ptr<RunningApplication> target)
 void PasteActions::plainPaste(ClipboardItem item, std::shared_ptr<RunningApplication> target)
 {
     if (item.contentType == ClipboardContentType::image || !item.textContent || item.textContent->empty()) {
-        m_services.hud.show(m_wording.imageMessage, true, true);
+        m_services.hud.show(m_wording.imageMessage, HUDStyle::error());
         return;
     }
     if (m_monitor)
@@ -105,15 +105,16 @@ bool PasteActions::richPaste(const Conversion& conversion, std::shared_ptr<Runni
     if (!conversion.markdown) {
         const std::string why =
             conversion.kind == Conversion::Kind::image ? m_wording.imageMessage : "Nothing to format";
-        m_services.hud.show(m_wording.richFailureMessage.value_or(why), true, true);
+        m_services.hud.show(m_wording.richFailureMessage.value_or(why), HUDStyle::error());
         return false;
     }
     if (!writeRich(*conversion.markdown, m_services.pasteboard)) {
-        m_services.hud.show(m_wording.richFailureMessage.value_or("Couldn't build rich text"), true, true);
+        m_services.hud.show(m_wording.richFailureMessage.value_or("Couldn't build rich text"),
+                            HUDStyle::error());
         return false;
     }
     if (m_wording.announcesLocalPaste)
-        m_services.hud.show(ConvertFlow::richHUD(conversion), false, true);
+        m_services.hud.show(ConvertFlow::richHUD(conversion), HUDStyle::notice());
     pasteInto(target);
     return true;
 }
@@ -126,20 +127,20 @@ bool PasteActions::convertPaste(const Conversion& conversion, ConvertFlow::Forma
     if (!text) {
         switch (conversion.kind) {
         case Conversion::Kind::empty:
-            m_services.hud.show("Clipboard is empty", true, true);
+            m_services.hud.show("Clipboard is empty", HUDStyle::error());
             break;
         case Conversion::Kind::image:
-            m_services.hud.show(m_wording.imageMessage, true, true);
+            m_services.hud.show(m_wording.imageMessage, HUDStyle::error());
             break;
         default:
-            m_services.hud.show(m_wording.noTableMessage, true, true);
+            m_services.hud.show(m_wording.noTableMessage, HUDStyle::error());
             break;
         }
         return false;
     }
     writePlainString(*text);
     if (m_wording.announcesLocalPaste)
-        m_services.hud.show(ConvertFlow::successHUD(conversion, format), false, true);
+        m_services.hud.show(ConvertFlow::successHUD(conversion, format), HUDStyle::notice());
     pasteInto(target);
     return true;
 }
@@ -160,10 +161,10 @@ void PasteActions::withAPIKey(std::string progress, Handoff handoff,
             if (guard.expired() || (handoff.stillWanted && !handoff.stillWanted()))
                 return;
             if (selection.apiKey.empty()) {
-                m_services.hud.show(missingKeyMessage(selection.provider), true, true);
+                m_services.hud.show(missingKeyMessage(selection.provider), HUDStyle::error());
                 return;
             }
-            m_services.hud.show(progress, false, false);
+            m_services.hud.show(progress, HUDStyle::progress());
             if (handoff.begun)
                 handoff.begun();
             then(selection);
@@ -191,11 +192,11 @@ void PasteActions::translatePaste(std::string text, std::shared_ptr<RunningAppli
                            if (!translated) {
                                const std::string why = translated.error().description();
                                pasteLog().error("Translation failed: %s", boundedForLog(why).c_str());
-                               m_services.hud.show("Translation failed: " + why, true, true);
+                               m_services.hud.show("Translation failed: " + why, HUDStyle::error());
                                return;
                            }
                            writePlainString(translated.value());
-                           m_services.hud.show("Translated \u2192 " + code, false, true);
+                           m_services.hud.show("Translated \u2192 " + code, HUDStyle::notice());
                            pasteInto(target);
                        };
                    });
@@ -221,11 +222,11 @@ void PasteActions::aiConvertPaste(std::optional<ClipboardSnapshot> snapshot, Con
                            if (!converted) {
                                const std::string why = description(converted.error());
                                pasteLog().error("AI structuring failed: %s", boundedForLog(why).c_str());
-                               m_services.hud.show("AI structuring failed: " + why, true, true);
+                               m_services.hud.show("AI structuring failed: " + why, HUDStyle::error());
                                return;
                            }
                            writePlainString(converted.value().output);
-                           m_services.hud.show(converted.value().status, false, true);
+                           m_services.hud.show(converted.value().status, HUDStyle::notice());
                            pasteInto(target);
                        };
                    });

@@ -55,7 +55,7 @@ AIRequest SelectionPromptController::request(std::string selectedText, std::stri
 void SelectionPromptController::trigger()
 {
     if (m_running) {
-        m_services.hud.show(std::string(stillWorkingMessage), true, true);
+        m_services.hud.show(std::string(stillWorkingMessage), HUDStyle::error());
         return;
     }
     // The application whose selection is used, and into which the answer is pasted.
@@ -76,7 +76,7 @@ void SelectionPromptController::trigger()
                 m_running = false;
                 m_services.hud.show("Add your " + std::string(displayName(selection.provider)) +
                                         " API key in Settings",
-                                    true, true);
+                                    HUDStyle::error());
                 return;
             }
             readSelection(target, selection);
@@ -95,7 +95,7 @@ void SelectionPromptController::readSelection(std::shared_ptr<RunningApplication
                    selection = std::move(selection)](std::optional<std::string> text) mutable {
         if (!text) {
             m_running = false;
-            m_services.hud.show(std::string(noSelectionMessage), true, true);
+            m_services.hud.show(std::string(noSelectionMessage), HUDStyle::error());
             return;
         }
         ask(std::move(target), std::move(selection), std::move(*text));
@@ -114,7 +114,7 @@ void SelectionPromptController::copySelection(TextHandler then)
     if (!m_services.pasteboard.itemsReadInFull()) {
         // What could not be read could not be put back after the copy: nothing is touched.
         m_running = false;
-        m_services.hud.show(std::string(slowClipboardMessage), true, true);
+        m_services.hud.show(std::string(slowClipboardMessage), HUDStyle::error());
         return;
     }
     if (m_monitor)
@@ -167,7 +167,8 @@ void SelectionPromptController::pressCommandC()
 void SelectionPromptController::ask(std::shared_ptr<RunningApplication> target, AIConfig::Selection selection,
                                     std::string text)
 {
-    m_services.hud.show("Asking " + std::string(displayName(selection.provider)) + "\u2026", false, false);
+    m_services.hud.show("Asking " + std::string(displayName(selection.provider)) + "\u2026",
+                        HUDStyle::progress());
     AIClient& client = m_services.aiClient;
     AIRequest sent = request(text, selection.model);
     m_services.aiRunner.run([this, guard = m_lifetime.guard(), &client, sent = std::move(sent), selection,
@@ -207,7 +208,7 @@ void SelectionPromptController::answered(const std::shared_ptr<RunningApplicatio
             return;
         }
     }
-    m_services.hud.show(std::string(message), false, true);
+    m_services.hud.show(std::string(message), HUDStyle::notice());
     m_services.paster.activateAndPaste(target, FrontAppPaster::pickerDelay);
     m_running = false;
 }
@@ -215,7 +216,7 @@ void SelectionPromptController::answered(const std::shared_ptr<RunningApplicatio
 void SelectionPromptController::fail(const std::string& description)
 {
     selectionLog().error("Selection prompt failed: %s", boundedForLog(description).c_str());
-    m_services.hud.show("AI failed: " + description, true, true);
+    m_services.hud.show("AI failed: " + description, HUDStyle::error());
     m_running = false;
 }
 

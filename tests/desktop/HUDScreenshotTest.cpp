@@ -102,7 +102,7 @@ TEST_F(HUDScreenshotTest, NormalAndErrorMessagesAreDrawnNearTheBottomOfTheScreen
             compositor.emplace();
             ASSERT_TRUE(compositor->isRunning()) << compositor->standardError();
         }
-        hud.show(c.message, c.isError, false);
+        hud.show(c.message, {.isError = c.isError, .autoHide = false});
         ASSERT_TRUE(waitUntil([this] { return isOnScreen(window) && window.windowOpacity() >= 1.0; }));
         // The middle of the left edge, inside the inset where no text is drawn, in the message's
         // colour, and the white text: a compositor shows the panel a little after it is drawn.
@@ -150,7 +150,7 @@ TEST_F(HUDScreenshotTest, NormalAndErrorMessagesAreDrawnNearTheBottomOfTheScreen
 
 TEST_F(HUDScreenshotTest, AnAutoHidingMessageLeavesTheScreen)
 {
-    hud.show("Copied", false, true);
+    hud.show("Copied", HUDStyle::notice());
     ASSERT_TRUE(waitUntil([this] { return isOnScreen(window); }));
     EXPECT_TRUE(waitUntil([this] { return !hud.isVisible() && !window.isVisible(); }));
     EXPECT_EQ(window.windowOpacity(), 0.0);

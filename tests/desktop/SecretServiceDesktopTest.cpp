@@ -7,10 +7,10 @@
 #include "ai/ConvertWithAI.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
+#include "support/AITestSupport.h"
 #include "support/CapturingLogSink.h"
 #include "support/Process.h"
 #include "support/TestSession.h"
-#include "unit/ai/AITestSupport.h"
 
 #include <chrono>
 #include <gmock/gmock.h>

@@ -77,10 +77,10 @@ std::vector<std::string> sentTexts(const test::FakeProviderServer& provider)
 class RecordingHUD final : public HUD {
 public:
     explicit RecordingHUD(HUD& screen) : m_screen(screen) {}
-    void show(const std::string& message, bool isError, bool autoHide) override
+    void show(const std::string& message, HUDStyle style) override
     {
         messages.push_back(message);
-        m_screen.show(message, isError, autoHide);
+        m_screen.show(message, style);
     }
     bool shown(const std::string& message) const
     {

@@ -8,11 +8,11 @@
 #include "ai/CurlHTTPTransport.h"
 #include "ai/Keychain.h"
 #include "base/ManualMainQueue.h"
+#include "support/AITestSupport.h"
 #include "support/CapturingLogSink.h"
 #include "support/FakeProviderServer.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
-#include "unit/ai/AITestSupport.h"
 
 #include <chrono>
 #include <cstdlib>

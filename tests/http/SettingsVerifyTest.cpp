@@ -10,8 +10,8 @@
 #include "base/ManualMainQueue.h"
 #include "settings/SettingsModel.h"
 #include "support/FakeProviderServer.h"
+#include "support/PickerTestSupport.h"
 #include "support/TempDir.h"
-#include "unit/picker/PickerTestSupport.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -16,9 +16,9 @@ public:
         friend bool operator==(const Message&, const Message&) = default;
     };
 
-    void show(const std::string& message, bool isError, bool autoHide) override
+    void show(const std::string& message, HUDStyle style) override
     {
-        m_messages.push_back({message, isError, autoHide});
+        m_messages.push_back({message, style.isError, style.autoHide});
     }
     const std::vector<Message>& messages() const { return m_messages; }
 

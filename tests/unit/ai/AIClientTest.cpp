@@ -3,7 +3,7 @@
 #include "ai/CurlLibrary.h"
 #include "ai/GeminiClient.h"
 #include "base/ManualMainQueue.h"
-#include "unit/ai/AITestSupport.h"
+#include "support/AITestSupport.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -5,7 +5,7 @@
 
 #include "ai/AIClient.h"
 #include "ai/AIConfig.h"
-#include "unit/ai/AITestSupport.h"
+#include "support/AITestSupport.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -3,7 +3,7 @@
 #include "ai/AnthropicClient.h"
 #include "ai/GeminiClient.h"
 #include "ai/OpenAIClient.h"
-#include "unit/ai/AITestSupport.h"
+#include "support/AITestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "historywindow/HistoryWindowView.h"
 #include "platform/KeyEvents.h"
 #include "shortcuts/ShortcutStore.h"
-#include "unit/picker/PickerTestSupport.h"
+#include "support/PickerTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "base/TaskRunner.h"
 #include "ocr/OCRSettings.h"
 #include "platform/PasteboardTypes.h"
+#include "support/GeometryPrinters.h"
 #include "unit/ocr/OCRFakes.h"
-#include "unit/overlay/GeometryPrinters.h"
 
 #include <gtest/gtest.h>
 

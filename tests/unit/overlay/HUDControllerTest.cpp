@@ -1,7 +1,7 @@
 #include "overlay/HUDController.h"
 
 #include "base/ManualMainQueue.h"
-#include "unit/overlay/GeometryPrinters.h"
+#include "support/GeometryPrinters.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -115,7 +115,7 @@ protected:
 
 TEST_F(HUDControllerTest, AutoHideFadesInHoldsThenFadesOutAndLeaves)
 {
-    hud.show("Copied", false, true);
+    hud.show("Copied", HUDStyle::notice());
     queue.advance(1.749);
     EXPECT_EQ(hud.current(), (Message{"Copied", false}));
 
@@ -132,9 +132,9 @@ TEST_F(HUDControllerTest, AutoHideFadesInHoldsThenFadesOutAndLeaves)
 
 TEST_F(HUDControllerTest, ANewMessageReplacesTheOldAtOnceAndKeepsItsFullTime)
 {
-    hud.show("First", false, true);
+    hud.show("First", HUDStyle::notice());
     queue.advance(0.5);
-    hud.show("Second", false, true);
+    hud.show("Second", HUDStyle::notice());
 
     // Past the first message's hide and fade-out times: the second one is untouched.
     queue.advance(1.4);
@@ -150,9 +150,9 @@ TEST_F(HUDControllerTest, ANewMessageReplacesTheOldAtOnceAndKeepsItsFullTime)
 
 TEST_F(HUDControllerTest, AMessageShownWhileTheOldOneFadesOutStays)
 {
-    hud.show("Copied", false, true);
+    hud.show("Copied", HUDStyle::notice());
     queue.advance(1.6);
-    hud.show("Translating → English…", false, false);
+    hud.show("Translating → English…", HUDStyle::progress());
     queue.advance(60);
 
     EXPECT_EQ(hud.current(), (Message{"Translating → English…", false}));
@@ -164,12 +164,12 @@ TEST_F(HUDControllerTest, AMessageShownWhileTheOldOneFadesOutStays)
 
 TEST_F(HUDControllerTest, AMessageWithoutAutoHideStaysUntilTheNextOne)
 {
-    hud.show("Structuring…", false, false);
+    hud.show("Structuring…", HUDStyle::progress());
     queue.advance(600);
     EXPECT_EQ(hud.current(), (Message{"Structuring…", false}));
     EXPECT_EQ(surface.log.size(), 2u);
 
-    hud.show("AI structuring failed: timeout", true, true);
+    hud.show("AI structuring failed: timeout", HUDStyle::error());
     EXPECT_EQ(surface.log.at(2), "orderOut #1@600000");
     queue.advance(1.75);
     EXPECT_FALSE(hud.isVisible());
@@ -187,7 +187,7 @@ TEST_F(HUDControllerTest, ErrorsAreOpaqueRedOthersTranslucentBlack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.isError ? "error" : "normal");
-        hud.show("No text found", c.isError, true);
+        hud.show("No text found", {.isError = c.isError});
         const HUDPanel& panel = surface.panel(surface.lastID());
         EXPECT_EQ(panel.background, c.background);
         EXPECT_EQ(panel.isError, c.isError);
@@ -221,7 +221,7 @@ TEST_F(HUDControllerTest, PanelSitsCentredAboveTheBottomOfTheScreenUnderThePoint
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         surface.pointer = c.pointer;
-        hud.show("Captured 42 chars", false, true);
+        hud.show("Captured 42 chars", HUDStyle::notice());
         const HUDPanel& panel = surface.panel(surface.lastID());
         EXPECT_EQ(panel.frame, c.frame);
         EXPECT_EQ(panel.labelFrame, (Rect{16, 8, 120.5, 17}));
@@ -238,7 +238,7 @@ TEST(HUDControllerLifetimeTest, DestroyingTheControllerTakesItsPanelAndPendingWo
         ManualMainQueue queue{clock};
         RecordingSurface surface{queue, clock};
         auto hud = std::make_unique<HUDController>(queue, surface);
-        hud->show("Copied", false, true);
+        hud->show("Copied", HUDStyle::notice());
         queue.advance(destroyedAfter);
         hud.reset();
         const std::string orderedOut = surface.log.back();

@@ -1,7 +1,7 @@
 #include "overlay/SelectionTracker.h"
 
 #include "platform/KeyEvents.h"
-#include "unit/overlay/GeometryPrinters.h"
+#include "support/GeometryPrinters.h"
 
 #include <gtest/gtest.h>
 #include <optional>

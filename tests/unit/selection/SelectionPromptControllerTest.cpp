@@ -3,7 +3,7 @@
 #include "adapters/fake/FakeAccessibility.h"
 #include "platform/SettingKeys.h"
 #include "support/CapturingLogSink.h"
-#include "unit/picker/PickerTestSupport.h"
+#include "support/PickerTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

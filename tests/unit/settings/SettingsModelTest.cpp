@@ -11,8 +11,8 @@
 #include "shortcuts/HotkeyManager.h"
 #include "shortcuts/ShortcutStore.h"
 #include "support/Files.h"
+#include "support/PickerTestSupport.h"
 #include "support/TempDir.h"
-#include "unit/picker/PickerTestSupport.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

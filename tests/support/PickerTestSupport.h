@@ -17,9 +17,9 @@
 #include "paste/FrontAppPaster.h"
 #include "picker/ClipboardPickerController.h"
 #include "platform/PasteboardTypes.h"
+#include "support/AITestSupport.h"
 #include "support/ManualTaskRunner.h"
 #include "support/TempDir.h"
-#include "unit/ai/AITestSupport.h"
 
 #include <map>
 
