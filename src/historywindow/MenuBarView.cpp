@@ -496,10 +496,10 @@ void MenuBarView::closeMenu(bool hideApplication)
 
 std::optional<Conversion> MenuBarView::conversion(const UUID& id) const
 {
-    auto found = m_conversions.find(id);
-    if (found == m_conversions.end() || !found->second->isFinished())
+    const Task task = m_conversions.find(id);
+    if (!task || !task->isFinished())
         return std::nullopt;
-    return found->second->result();
+    return task->result();
 }
 
 const ClipboardItem* MenuBarView::listed(const UUID& id) const
@@ -524,21 +524,10 @@ void MenuBarView::setHighlighted(std::optional<UUID> id)
 
 MenuBarView::Task MenuBarView::startConversion(const ClipboardItem& item)
 {
-    if (auto found = m_conversions.find(item.id); found != m_conversions.end())
-        return found->second;
-    auto task = std::make_shared<ConversionTask>();
-    m_conversions[item.id] = task;
-    auto input = std::make_shared<const ClipboardSnapshot>(ClipboardSnapshot::fromItem(item));
-    m_services.conversionRunner.run(
-        [this, guard = m_lifetime.guard(), input, task]() -> TaskRunner::Continuation {
-            Conversion converted = Converter::convert(*input);
-            return [this, guard, task, converted = std::move(converted)]() mutable {
-                task->finish(std::move(converted));
-                if (!guard.expired())
-                    refreshChips();
-            };
-        });
-    return task;
+    if (Task running = m_conversions.find(item.id))
+        return running;
+    return m_conversions.start(item.id, ClipboardSnapshot::fromItem(item),
+                               [this](const Task&) { refreshChips(); });
 }
 
 void MenuBarView::refreshChips()

@@ -176,7 +176,7 @@ private:
     std::size_t m_totalCount = 0;
     std::optional<UUID> m_highlightedID;
     bool m_confirmClear = false;
-    std::map<UUID, Task> m_conversions;
+    ConversionCache<UUID> m_conversions{m_services.conversionRunner};
     std::unique_ptr<RepeatingTimer> m_storeWatch; // while open
     Lifetime m_lifetime;
 };

@@ -355,33 +355,20 @@ void ClipboardPickerController::handle(const PickerSelection& selection)
 
 ClipboardPickerController::Task ClipboardPickerController::conversion(const PickerTarget& target)
 {
-    if (auto found = m_conversions.find(target); found != m_conversions.end())
-        return found->second;
+    if (Task running = m_conversions.find(target))
+        return running;
     std::optional<ClipboardSnapshot> snap = snapshot(target);
     if (!snap)
         return nullptr;
-    auto task = std::make_shared<ConversionTask>();
-    m_conversions[target] = task;
     const SystemTime started = m_services.clock.now();
-    auto input = std::make_shared<const ClipboardSnapshot>(std::move(*snap));
-    m_services.conversionRunner.run(
-        [this, guard = m_lifetime.guard(), input, task, target, started]() -> TaskRunner::Continuation {
-            Conversion converted = Converter::convert(*input);
-            return [this, guard, task, target, started, converted = std::move(converted)]() mutable {
-                task->finish(std::move(converted));
-                if (!guard.expired())
-                    landedConversion(target, task, started);
-            };
-        });
-    return task;
+    return m_conversions.start(target, std::move(*snap), [this, target, started](const Task& task) {
+        landedConversion(target, task, started);
+    });
 }
 
 void ClipboardPickerController::landedConversion(const PickerTarget& target, const Task& task,
                                                  SystemTime started)
 {
-    auto found = m_conversions.find(target);
-    if (found == m_conversions.end() || found->second != task)
-        return; // from an earlier showing
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock.now() - started).count();
     const Conversion& conversion = *task->result();
@@ -408,7 +395,7 @@ void ClipboardPickerController::refreshTarget()
                                                      : std::optional<std::size_t>(m_target.index));
 
     const std::optional<Conversion> conversion = landed(m_target);
-    const bool running = !conversion && m_conversions.count(m_target) > 0;
+    const bool running = !conversion && m_conversions.contains(m_target);
     const bool hasText = text(m_target).has_value();
     const bool isImage = targetIsImage();
     using Kind = Conversion::Kind;

@@ -123,7 +123,7 @@ private:
     PickerTarget m_target;
     std::optional<ClipboardSnapshot> m_liveSnapshot;
     bool m_liveIsFirstItem = false;
-    std::map<PickerTarget, Task> m_conversions;
+    ConversionCache<PickerTarget> m_conversions{m_services.conversionRunner};
     std::map<PickerTarget, Conversion> m_landed;
     Lifetime m_lifetime;
 };
