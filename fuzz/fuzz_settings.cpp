@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.boolean("maxHistoryItems");
     settings.string("ocrEngine");
     settings.data("shortcut_picker");
-    ShortcutStore::load(settings, shortcut_key::ocr, default_shortcut::ocr);
+    ShortcutStore::load(settings, setting::ocrShortcut);
     if (settings.setValue("translationTargetLanguage", std::string("Norwegian")))
         settings.string("translationTargetLanguage");
     // A file that was not a JSON object has been kept beside the new one; keep none of them.

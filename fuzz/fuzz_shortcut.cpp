@@ -11,10 +11,9 @@ using namespace brimla;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     MemoryUserSettings settings;
-    if (!settings.setValue(shortcut_key::picker, fuzz::bytes(data, size)))
+    if (!settings.setValue(setting::pickerShortcut.key, fuzz::bytes(data, size)))
         return 0;
-    const StoredShortcut shortcut =
-        ShortcutStore::load(settings, shortcut_key::picker, default_shortcut::picker);
+    const StoredShortcut shortcut = ShortcutStore::load(settings, setting::pickerShortcut);
 
     FakeKeyboardLayout layout;
     layout.produced = {{0, "a"}, {9, "v"}, {33, "\xCC\x81"}, {49, " "}};
