@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "adapters/linux/files/JSONFileSettings.h"
+#include "platform/SettingKeys.h"
 #include "shortcuts/ShortcutStore.h"
 
 #include <cstdio>
@@ -45,15 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     JSONFileSettings settings(file);
-    settings.string("aiProvider");
-    settings.integer("maxHistoryItems");
-    settings.real("maxHistoryItems");
-    settings.boolean("maxHistoryItems");
-    settings.string("ocrEngine");
-    settings.data("shortcut_picker");
+    settings.string(setting::aiProvider.key);
+    settings.integer(setting::maxHistoryItems.key);
+    settings.real(setting::maxHistoryItems.key);
+    settings.boolean(setting::maxHistoryItems.key);
+    settings.string(setting::ocrEngine.key);
+    settings.data(setting::pickerShortcut.key);
     ShortcutStore::load(settings, setting::ocrShortcut);
-    if (settings.setValue("translationTargetLanguage", std::string("Norwegian")))
-        settings.string("translationTargetLanguage");
+    if (settings.setValue(setting::translationTargetLanguage.key, std::string("Norwegian")))
+        settings.string(setting::translationTargetLanguage.key);
     // A file that was not a JSON object has been kept beside the new one; keep none of them.
     for (const auto& entry : std::filesystem::directory_iterator(scratch.folder)) {
         if (entry.path().filename().string().starts_with("settings.json.broken-"))
