@@ -1,6 +1,5 @@
 #include "ui/HistoryWindow.h"
 
-#include "adapters/x11/MacKeyCodes.h"
 #include "adapters/x11/X11ButtonPressWatcher.h"
 #include "adapters/x11/X11WindowHints.h"
 #include "base/Clock.h"
@@ -9,6 +8,7 @@
 #include "ui/Glyphs.h"
 #include "ui/HistoryListModel.h"
 #include "ui/HistoryRowDelegate.h"
+#include "ui/KeyPresses.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -517,12 +517,8 @@ void HistoryWindow::close(bool /*hideApplication*/)
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && m_panel && m_panel->isVisible()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const std::optional<MacKey> mac = macKeyFromXKeycode(key->nativeScanCode());
-        const Qt::KeyboardModifiers modifiers = key->modifiers();
-        if (mac && m_menu.handleKey(mac->macKeyCode, {modifiers.testFlag(Qt::ShiftModifier),
-                                                      modifiers.testFlag(Qt::AltModifier),
-                                                      modifiers.testFlag(Qt::ControlModifier)}))
+        const std::optional<KeyPress> press = keyPressOf(*static_cast<QKeyEvent*>(event));
+        if (press && m_menu.handleKey(press->keyCode, {press->shift, press->option, press->command}))
             return true;
     }
     if (m_list && watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {

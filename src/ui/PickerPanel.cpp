@@ -1,12 +1,12 @@
 #include "ui/PickerPanel.h"
 
-#include "adapters/x11/MacKeyCodes.h"
 #include "adapters/x11/X11ButtonPressWatcher.h"
 #include "adapters/x11/X11Compositor.h"
 #include "adapters/x11/X11UserTime.h"
 #include "adapters/x11/X11WindowHints.h"
 #include "base/Log.h"
 #include "ui/ChipView.h"
+#include "ui/KeyPresses.h"
 #include "ui/Palette.h"
 #include "ui/PickerRow.h"
 
@@ -37,17 +37,6 @@ constexpr int focusChecks = 25;
 // Not before the window is on screen and the window manager had its chance: only then is a panel
 // without the focus refused it.
 constexpr int firstGrabCheck = 5;
-
-// X key codes are evdev codes plus 8; the picker's key map reads the positional virtual key codes.
-std::optional<int> macKeyCodeOfX11KeyCode(quint32 x11KeyCode)
-{
-    const int evdev = static_cast<int>(x11KeyCode) - 8;
-    for (int code = 0; code < 128; ++code) {
-        if (auto key = macKeyFromCode(code); key && key->evdevCode == evdev)
-            return code;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -120,11 +109,8 @@ void KeyablePanel::paintEvent(QPaintEvent*)
 
 void KeyablePanel::keyPressEvent(QKeyEvent* event)
 {
-    const std::optional<int> code = macKeyCodeOfX11KeyCode(event->nativeScanCode());
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (events && code &&
-        events->handleKey(*code, modifiers.testFlag(Qt::AltModifier),
-                          modifiers.testFlag(Qt::ShiftModifier))) {
+    const std::optional<KeyPress> press = keyPressOf(*event);
+    if (events && press && events->handleKey(press->keyCode, press->option, press->shift)) {
         event->accept();
         return;
     }
